@@ -1,0 +1,16 @@
+// quorrin: a memory-training game for the terminal.
+#include <cstdio>
+#include <string>
+
+#include "console/terminal_console.hpp"
+#include "game/game.hpp"
+
+int main() {
+  std::string error;
+  const auto console = quorrin::TerminalConsole::Open(error);
+  if (!console) {
+    std::fprintf(stderr, "quorrin: %s\n", error.c_str());
+    return 1;
+  }
+  quorrin::RunGame(*console);
+}

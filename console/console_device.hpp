@@ -1,0 +1,54 @@
+// What a console needs of the world outside the program: time, waiting for
+// input, showing the screen and ending the process. The terminal and the
+// headless test device are the two implementations.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "console/key.hpp"
+#include "console/screen_model.hpp"
+
+namespace quorrin {
+
+struct TimeOfDay {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int hundredths = 0;
+};
+
+class ConsoleDevice {
+ public:
+  // Receives what happened while the device waited.
+  class Events {
+   public:
+    virtual void OnInput(std::span<const std::uint8_t> bytes, Micros at) = 0;
+    // The player asked to break off the program (Ctrl-C).
+    virtual void OnBreak() = 0;
+    // The window has a new size; the screen must be shown again whole.
+    virtual void OnResize(int columns, int rows) = 0;
+    // The terminal's contents were lost (the program was stopped and
+    // continued); the screen must be shown again whole.
+    virtual void OnRepaint() = 0;
+
+   protected:
+    ~Events() = default;
+  };
+
+  virtual ~ConsoleDevice() = default;
+
+  virtual Micros Now() = 0;
+  // Delivers what has already happened, then blocks until something more
+  // happens or `deadline` passes; without a deadline, until something
+  // happens. A deadline already past makes it deliver without blocking.
+  virtual void Wait(std::optional<Micros> deadline, Events& events) = 0;
+  // Makes the terminal show the model as it is now.
+  virtual void Show(const ScreenModel& model) = 0;
+  virtual TimeOfDay LocalTime() = 0;
+  // Hands the terminal back and ends the process with `status`.
+  [[noreturn]] virtual void Exit(int status) = 0;
+};
+
+}  // namespace quorrin

@@ -1,0 +1,175 @@
+#include "console/model_console.hpp"
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+namespace quorrin {
+
+ModelConsole::ModelConsole(ConsoleDevice& device, ScreenModel model, bool utf8_input)
+    : device_(device), model_(std::move(model)), decoder_(utf8_input) {}
+
+// --- Input ------------------------------------------------------------------
+
+void ModelConsole::OnInput(std::span<const std::uint8_t> bytes, Micros at) {
+  decoded_.clear();
+  decoder_.Feed(bytes, at, decoded_);
+  Enqueue(decoded_);
+}
+
+void ModelConsole::Enqueue(const std::vector<Key>& keys) {
+  for (const Key& key : keys) {
+    if (keys_.size() < KeyQueueCapacity) keys_.push_back(key);
+  }
+}
+
+void ModelConsole::OnBreak() {
+  break_requested_ = true;
+}
+
+void ModelConsole::OnResize(int columns, int rows) {
+  model_.Resize(columns, rows);
+  Show();
+}
+
+void ModelConsole::OnRepaint() {
+  Show();
+}
+
+void ModelConsole::Poll() {
+  device_.Wait(device_.Now(), *this);
+}
+
+void ModelConsole::CheckBreak() {
+  if (break_requested_) Break();
+}
+
+void ModelConsole::Break() {
+  break_requested_ = false;
+  keys_.clear();
+  pending_scan_.reset();
+  model_.Put('^');
+  model_.Put('C');
+  model_.EndLine();
+  Show();
+  device_.Exit(255);
+  std::abort();  // Exit() does not return
+}
+
+Key ModelConsole::WaitForKey() {
+  while (true) {
+    // A lone Esc becomes a key once its time is up, judged by the time now.
+    decoded_.clear();
+    decoder_.Expire(device_.Now(), decoded_);
+    Enqueue(decoded_);
+    if (!keys_.empty()) {
+      const Key key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    // A break ends the wait at once, as it would on the PC, where the break
+    // key itself wakes the key read.
+    CheckBreak();
+    device_.Wait(decoder_.Deadline(), *this);
+  }
+}
+
+std::uint8_t ModelConsole::GetKey() {
+  Poll();
+  std::uint8_t code;
+  if (pending_scan_) {
+    code = *pending_scan_;
+    pending_scan_.reset();
+  } else {
+    const Key key = WaitForKey();
+    if (key.code == 0) pending_scan_ = key.scan;
+    code = key.code;
+  }
+  CheckBreak();
+  return code;
+}
+
+std::int16_t ModelConsole::ReadNumberLine() {
+  // Line input reads whole keys: a scan code still pending from GetKey
+  // never reaches it.
+  pending_scan_.reset();
+  const auto next_key = [this] {
+    Poll();
+    const Key key = WaitForKey();
+    CheckBreak();
+    return key;
+  };
+  const auto echo = [this](std::string_view codes) {
+    for (char c : codes) model_.Put(static_cast<std::uint8_t>(c));
+    Show();
+  };
+  const LineInput::NumberRead read = line_.ReadNumber(next_key, echo);
+  if (!read.ok) input_error_ = InvalidNumericFormat;
+  return read.value;
+}
+
+// --- Output -----------------------------------------------------------------
+
+void ModelConsole::ClearScreen() {
+  model_.Clear();
+  Show();
+  Poll();
+}
+
+void ModelConsole::SetForeground(std::uint8_t colour) {
+  model_.SetForeground(colour & 0x0F);
+}
+
+void ModelConsole::PutText(std::string_view text) {
+  for (char c : text) model_.Put(static_cast<std::uint8_t>(c));
+  Show();
+  Poll();
+  CheckBreak();
+}
+
+void ModelConsole::PutChar(std::uint8_t code) {
+  model_.Put(code);
+  Show();
+  Poll();
+  CheckBreak();
+}
+
+void ModelConsole::PutNumber(std::int16_t n) {
+  PutText(std::to_string(n));
+}
+
+void ModelConsole::EndLine() {
+  model_.EndLine();
+  Show();
+  Poll();
+  CheckBreak();
+}
+
+// --- Time, random numbers, end ------------------------------------------------
+
+void ModelConsole::PauseMs(std::uint16_t ms) {
+  const Micros deadline = device_.Now() + Micros{ms} * 1000;
+  do {
+    device_.Wait(deadline, *this);
+    // A break does not wait for the pause to end: a long pause must not
+    // hold Ctrl-C back.
+    CheckBreak();
+  } while (device_.Now() < deadline);
+}
+
+void ModelConsole::SeedFromClock() {
+  generator_.Seed(Generator::SeedFromTime(device_.LocalTime()));
+}
+
+std::uint16_t ModelConsole::RandomBelow(std::uint16_t n) {
+  return generator_.Below(n);
+}
+
+void ModelConsole::EndProgram(int status) {
+  Poll();
+  CheckBreak();
+  device_.Exit(status);
+  std::abort();  // Exit() does not return
+}
+
+}  // namespace quorrin

@@ -1,0 +1,77 @@
+// The console services over a screen model, a key queue, line input and the
+// generator. Everything that touches the outside goes through a
+// ConsoleDevice, so the same console serves the terminal and the tests.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/console_device.hpp"
+#include "console/generator.hpp"
+#include "console/key_decoder.hpp"
+#include "console/line_input.hpp"
+#include "console/screen_model.hpp"
+
+namespace quorrin {
+
+class ModelConsole : public Console, private ConsoleDevice::Events {
+ public:
+  // Keys beyond this many waiting in the queue are dropped, as a full PC
+  // keyboard buffer drops them, so a flood cannot grow without bound.
+  static constexpr std::size_t KeyQueueCapacity = 4096;
+  // What a failed number read leaves in InputErrorCode().
+  static constexpr int InvalidNumericFormat = 106;
+
+  ModelConsole(ConsoleDevice& device, ScreenModel model, bool utf8_input = true);
+
+  void ClearScreen() override;
+  void SetForeground(std::uint8_t colour) override;
+  void PutText(std::string_view text) override;
+  void PutChar(std::uint8_t code) override;
+  void PutNumber(std::int16_t n) override;
+  void EndLine() override;
+  std::uint8_t GetKey() override;
+  std::int16_t ReadNumberLine() override;
+  void PauseMs(std::uint16_t ms) override;
+  void SeedFromClock() override;
+  std::uint16_t RandomBelow(std::uint16_t n) override;
+  [[noreturn]] void EndProgram(int status) override;
+
+  const ScreenModel& Screen() const { return model_; }
+  int InputErrorCode() const { return input_error_; }
+  std::size_t QueuedKeys() const { return keys_.size(); }
+  const Generator& Random() const { return generator_; }
+
+ private:
+  void OnInput(std::span<const std::uint8_t> bytes, Micros at) override;
+  void OnBreak() override;
+  void OnResize(int columns, int rows) override;
+  void OnRepaint() override;
+
+  void Show() { device_.Show(model_); }
+  // Takes in what the device has so far, without waiting.
+  void Poll();
+  void Enqueue(const std::vector<Key>& keys);
+  // Blocks until a key is queued and takes it; a break ends the program.
+  Key WaitForKey();
+  // Ends the program if a break was requested.
+  void CheckBreak();
+  [[noreturn]] void Break();
+
+  ConsoleDevice& device_;
+  ScreenModel model_;
+  KeyDecoder decoder_;
+  std::vector<Key> decoded_;
+  std::deque<Key> keys_;
+  std::optional<std::uint8_t> pending_scan_;
+  LineInput line_;
+  Generator generator_;
+  int input_error_ = 0;
+  bool break_requested_ = false;
+};
+
+}  // namespace quorrin

@@ -1,0 +1,281 @@
+#include "console/terminal_device.hpp"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+
+namespace quorrin {
+namespace {
+
+// For the crash handler, which may only use async-signal-safe calls.
+int g_crash_fd = -1;
+termios g_crash_modes;
+constexpr std::array CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_crash_previous[NSIG];
+
+void OnCrash(int signal) {
+  if (g_crash_fd >= 0) {
+    tcsetattr(g_crash_fd, TCSANOW, &g_crash_modes);
+    constexpr char reset[] = "\x1b[0m\r\n";
+    [[maybe_unused]] const ssize_t n = write(g_crash_fd, reset, sizeof reset - 1);
+  }
+  // Die of the signal as the program would have without us.
+  sigaction(signal, &g_crash_previous[signal], nullptr);
+  raise(signal);
+}
+
+void CatchCrashes(int fd, const termios& modes) {
+  g_crash_fd = fd;
+  g_crash_modes = modes;
+  for (int signal : CrashSignals) {
+    struct sigaction action {};
+    action.sa_handler = OnCrash;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    sigaction(signal, &action, &g_crash_previous[signal]);
+  }
+}
+
+termios RawModes(const termios& found) {
+  termios raw = found;
+  // Keys one at a time, unechoed; Enter arrives as CR; Ctrl-S and Ctrl-Q
+  // reach the program. ISIG stays on: Ctrl-C, Ctrl-Z and Ctrl-\ are signals.
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | INPCK);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // the renderer's LF must not become CR LF
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+bool LocaleIsUtf8() {
+  std::setlocale(LC_CTYPE, "");
+  const std::string_view codeset = nl_langinfo(CODESET);
+  return codeset == "UTF-8" || codeset == "utf8";
+}
+
+ColourMode ColoursFromEnvironment() {
+  const char* no_color = std::getenv("NO_COLOR");
+  if (no_color != nullptr && *no_color != '\0') return ColourMode::None;
+  if (const char* colorterm = std::getenv("COLORTERM"); colorterm != nullptr && *colorterm) {
+    return ColourMode::Bright16;
+  }
+  const char* term_env = std::getenv("TERM");
+  const std::string_view term = term_env != nullptr ? term_env : "";
+  for (std::string_view mark : {"256color", "16color", "direct"}) {
+    if (term.find(mark) != std::string_view::npos) return ColourMode::Bright16;
+  }
+  for (std::string_view family : {"xterm", "rxvt", "kitty", "alacritty", "foot", "wezterm", "tmux",
+                                  "vte", "konsole", "st-"}) {
+    if (term.substr(0, family.size()) == family) return ColourMode::Bright16;
+  }
+  return ColourMode::Basic8;
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::string("cannot open the terminal /dev/tty: ") + std::strerror(errno);
+    return nullptr;
+  }
+  termios found{};
+  if (tcgetattr(fd, &found) != 0) {
+    error = std::string("cannot read the modes of /dev/tty: ") + std::strerror(errno);
+    close(fd);
+    return nullptr;
+  }
+  const bool utf8 = LocaleIsUtf8();
+  std::unique_ptr<TerminalDevice> device(
+      new TerminalDevice(fd, found, utf8, RenderOptions{utf8, ColoursFromEnvironment()}));
+  if (!device->signals_.Install()) {
+    error = std::string("cannot set up signal handling: ") + std::strerror(errno);
+    return nullptr;
+  }
+  CatchCrashes(fd, found);
+  // Wake-ups a few microseconds late instead of up to 50: pauses are what
+  // the player sees.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  device->ReadSize();
+  device->TakeTerminal();
+  return device;
+}
+
+TerminalDevice::TerminalDevice(int fd, const termios& saved, bool utf8, RenderOptions options)
+    : fd_(fd), saved_(saved), utf8_(utf8), renderer_(options) {}
+
+TerminalDevice::~TerminalDevice() {
+  HandBack();
+  signals_.Uninstall();
+  close(fd_);
+}
+
+void TerminalDevice::TakeTerminal() {
+  const termios raw = RawModes(saved_);
+  tcsetattr(fd_, TCSANOW, &raw);
+}
+
+void TerminalDevice::HandBack() {
+  out_.clear();
+  renderer_.Restore(out_);
+  WriteAll(out_);
+  tcsetattr(fd_, TCSANOW, &saved_);
+}
+
+void TerminalDevice::ReadSize() {
+  winsize size{};
+  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    columns_ = size.ws_col;
+    rows_ = size.ws_row;
+  } else {
+    columns_ = ScreenModel::DefaultColumns;
+    rows_ = ScreenModel::DefaultRows;
+  }
+}
+
+Micros TerminalDevice::Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return Micros{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
+}
+
+TimeOfDay TerminalDevice::LocalTime() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+bool TerminalDevice::ReadInput(Events& events) {
+  bool any = false;
+  std::uint8_t buffer[4096];
+  while (true) {
+    const ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      any = true;
+      events.OnInput(std::span(buffer, static_cast<std::size_t>(n)), Now());
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return any;
+    HangUp();  // end of file or an error: the terminal is gone
+  }
+}
+
+bool TerminalDevice::HandleSignals(Events& events) {
+  const std::vector<int> arrived = signals_.Take();
+  bool resized = false;
+  bool repaint = false;
+  for (int signal : arrived) {
+    if (IsTerminating(signal)) Exit(128 + signal);
+    switch (signal) {
+      case SIGINT:
+        events.OnBreak();
+        break;
+      case SIGTSTP:
+        Suspend();
+        resized = true;
+        break;
+      case SIGCONT:
+        // Stopped by something other than Ctrl-Z: the shell may have
+        // changed the modes and drawn over the screen meanwhile.
+        TakeTerminal();
+        repaint = true;
+        break;
+      case SIGWINCH:
+        resized = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (resized || repaint) {
+    ReadSize();
+    renderer_.Invalidate();
+    events.OnResize(columns_, rows_);
+  }
+  return !arrived.empty();
+}
+
+void TerminalDevice::Suspend() {
+  HandBack();
+  signals_.Default(SIGTSTP);
+  raise(SIGTSTP);  // stops here until continued
+  signals_.Catch(SIGTSTP);
+  TakeTerminal();
+  signals_.Take();  // the SIGCONT that woke us is this resume
+}
+
+void TerminalDevice::Wait(std::optional<Micros> deadline, Events& events) {
+  if (HandleSignals(events) | ReadInput(events)) return;
+  while (true) {
+    timespec timeout{};
+    timespec* timeout_ptr = nullptr;
+    if (deadline) {
+      const Micros left = *deadline - Now();
+      if (left <= 0) return;
+      timeout = {static_cast<time_t>(left / 1'000'000), static_cast<long>(left % 1'000'000) * 1000};
+      timeout_ptr = &timeout;
+    }
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {signals_.ReadFd(), POLLIN, 0}};
+    const int ready = ppoll(fds, 2, timeout_ptr, nullptr);
+    if (ready < 0 && errno != EINTR) HangUp();
+    if (ready == 0) return;  // deadline reached
+    const bool signalled = HandleSignals(events);
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (fds[0].revents & POLLIN) == 0) {
+      HangUp();
+    }
+    if (ReadInput(events) || signalled) return;
+  }
+}
+
+void TerminalDevice::Show(const ScreenModel& model) {
+  last_model_ = &model;
+  out_.clear();
+  renderer_.Render(model, out_);
+  WriteAll(out_);
+}
+
+void TerminalDevice::WriteAll(const std::string& bytes) {
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    const ssize_t n = write(fd_, rest.data(), rest.size());
+    if (n > 0) {
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd out{fd_, POLLOUT, 0};
+      poll(&out, 1, -1);
+    } else {
+      HangUp();
+    }
+  }
+}
+
+void TerminalDevice::HangUp() {
+  // Nothing can be written any more; only the modes are worth a try.
+  tcsetattr(fd_, TCSANOW, &saved_);
+  std::_Exit(128 + SIGHUP);
+}
+
+void TerminalDevice::Exit(int status) {
+  HandBack();
+  std::exit(status);
+}
+
+}  // namespace quorrin

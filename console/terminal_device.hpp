@@ -1,0 +1,61 @@
+// The console's device on the player's terminal: /dev/tty in raw mode, keys
+// read as they arrive, the screen drawn by the renderer, signals turned into
+// events, and the terminal handed back as it was found on every way out.
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+#include <string>
+
+#include "console/console_device.hpp"
+#include "console/renderer.hpp"
+#include "console/signal_pipe.hpp"
+
+namespace quorrin {
+
+class TerminalDevice final : public ConsoleDevice {
+ public:
+  // Opens the controlling terminal and takes it over; nullptr with a
+  // message in `error` when there is none.
+  static std::unique_ptr<TerminalDevice> Open(std::string& error);
+  ~TerminalDevice() override;
+
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
+  bool Utf8() const { return utf8_; }
+
+  Micros Now() override;
+  void Wait(std::optional<Micros> deadline, Events& events) override;
+  void Show(const ScreenModel& model) override;
+  TimeOfDay LocalTime() override;
+  [[noreturn]] void Exit(int status) override;
+
+ private:
+  TerminalDevice(int fd, const termios& saved, bool utf8, RenderOptions options);
+
+  // Reads every byte waiting on the terminal; false if there was none.
+  bool ReadInput(Events& events);
+  // Acts on the signals that arrived; false if there was none.
+  bool HandleSignals(Events& events);
+  // Hands the terminal back and stops, as Ctrl-Z asks; takes it again
+  // once continued.
+  void Suspend();
+  void TakeTerminal();
+  void HandBack();
+  void ReadSize();
+  void WriteAll(const std::string& bytes);
+  [[noreturn]] void HangUp();
+
+  int fd_;
+  termios saved_;
+  bool utf8_;
+  Renderer renderer_;
+  SignalPipe signals_;
+  std::string out_;
+  int columns_ = ScreenModel::DefaultColumns;
+  int rows_ = ScreenModel::DefaultRows;
+  const ScreenModel* last_model_ = nullptr;
+};
+
+}  // namespace quorrin
