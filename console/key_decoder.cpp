@@ -1,16 +1,499 @@
-// Placeholder until the decoder lands: printable ASCII only.
+// A byte-at-a-time state machine in the manner of a VT500 input parser: every
+// byte costs a bounded amount of work, the state has a fixed size, and how
+// the bytes were split into reads makes no difference.
 #include "console/key_decoder.hpp"
 
+#include <string_view>
+
+#include "console/cp437.hpp"
+
 namespace quorrin {
+namespace {
 
-KeyDecoder::KeyDecoder(bool) {}
+constexpr std::uint8_t EscByteValue = 0x1B;
+constexpr std::uint8_t Bel = 0x07;
+constexpr std::uint8_t Can = 0x18;
+constexpr std::uint8_t Sub = 0x1A;
 
-void KeyDecoder::Feed(std::span<const std::uint8_t> bytes, Micros, std::vector<Key>& out) {
-  for (std::uint8_t b : bytes) out.push_back(Key::Char(b == 127 ? std::uint8_t{8} : b));
+// The PC keys without a character that terminals report.
+enum class Pc : std::uint8_t {
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del,
+  Count
+};
+
+enum class Mod : std::uint8_t { None, Shift, Ctrl, Alt };
+
+struct Scans {
+  std::uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr Scans ScanTable[static_cast<std::size_t>(Pc::Count)] = {
+    {59, 84, 94, 104},   {60, 85, 95, 105},   {61, 86, 96, 106},   {62, 87, 97, 107},
+    {63, 88, 98, 108},   {64, 89, 99, 109},   {65, 90, 100, 110},  {66, 91, 101, 111},
+    {67, 92, 102, 112},  {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140},
+    {71, 71, 119, 151},  {72, 72, 141, 152},  {73, 73, 132, 153},  {75, 75, 115, 155},
+    {77, 77, 116, 157},  {79, 79, 117, 159},  {80, 80, 145, 160},  {81, 81, 118, 161},
+    {82, 82, 146, 162},  {83, 83, 147, 163},
+};
+
+constexpr std::uint8_t ShiftTabScan = 15;
+constexpr std::uint8_t AltOScan = 24;
+constexpr std::uint8_t AltPScan = 25;
+// The PC's Ctrl-2, the key a terminal reports as NUL.
+constexpr std::uint8_t CtrlTwoScan = 3;
+
+Key SpecialKey(Pc key, Mod mod) {
+  const Scans& s = ScanTable[static_cast<std::size_t>(key)];
+  switch (mod) {
+    case Mod::Shift:
+      return Key::Special(s.shift);
+    case Mod::Ctrl:
+      return Key::Special(s.ctrl);
+    case Mod::Alt:
+      return Key::Special(s.alt);
+    case Mod::None:
+      break;
+  }
+  return Key::Special(s.plain);
 }
 
-void KeyDecoder::Expire(Micros, std::vector<Key>&) {}
+// xterm's modifier parameter is 1 + bits (Shift 1, Alt 2, Ctrl 4, Meta 8);
+// the PC has one code per key and modifier, so Alt wins over Ctrl over Shift.
+// Meta is what many setups call the Alt key. Higher bits (Super, lock keys)
+// have no PC meaning and are ignored.
+Mod ModFromParam(int m) {
+  if (m < 1) return Mod::None;
+  const int bits = (m - 1) & 0xF;
+  if (bits & (2 | 8)) return Mod::Alt;
+  if (bits & 4) return Mod::Ctrl;
+  if (bits & 1) return Mod::Shift;
+  return Mod::None;
+}
 
-std::optional<Micros> KeyDecoder::Deadline() const { return std::nullopt; }
+// Cursor keys and Home/End share their finals between ESC [ and ESC O, as do
+// F1..F4 (xterm sends them modified as ESC [ 1 ; m P).
+std::optional<Pc> KeyForFinal(std::uint8_t f) {
+  switch (f) {
+    case 'A':
+      return Pc::Up;
+    case 'B':
+      return Pc::Down;
+    case 'C':
+      return Pc::Right;
+    case 'D':
+      return Pc::Left;
+    case 'H':
+      return Pc::Home;
+    case 'F':
+      return Pc::End;
+    case 'P':
+      return Pc::F1;
+    case 'Q':
+      return Pc::F2;
+    case 'R':
+      return Pc::F3;
+    case 'S':
+      return Pc::F4;
+    default:
+      return std::nullopt;
+  }
+}
+
+// rxvt reports modified arrows with lower-case finals.
+std::optional<Pc> ArrowForLowerFinal(std::uint8_t f) {
+  switch (f) {
+    case 'a':
+      return Pc::Up;
+    case 'b':
+      return Pc::Down;
+    case 'c':
+      return Pc::Right;
+    case 'd':
+      return Pc::Left;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The n of ESC [ n ~.
+std::optional<Pc> NumberedKey(int n) {
+  switch (n) {
+    case 1:
+    case 7:
+      return Pc::Home;
+    case 2:
+      return Pc::Ins;
+    case 3:
+      return Pc::Del;
+    case 4:
+    case 8:
+      return Pc::End;
+    case 5:
+      return Pc::PgUp;
+    case 6:
+      return Pc::PgDn;
+    case 23:
+      return Pc::F11;
+    case 24:
+      return Pc::F12;
+    default:
+      break;
+  }
+  if (n >= 11 && n <= 15) return static_cast<Pc>(n - 11);
+  if (n >= 17 && n <= 21) return static_cast<Pc>(n - 17 + 5);
+  return std::nullopt;
+}
+
+// The application keypad's characters, ESC O then the final.
+std::optional<std::uint8_t> KeypadChar(std::uint8_t f) {
+  if (f >= 'p' && f <= 'y') return static_cast<std::uint8_t>('0' + (f - 'p'));
+  switch (f) {
+    case 'M':
+      return std::uint8_t{13};
+    case 'k':
+      return std::uint8_t{'+'};
+    case 'm':
+      return std::uint8_t{'-'};
+    case 'j':
+      return std::uint8_t{'*'};
+    case 'o':
+      return std::uint8_t{'/'};
+    case 'n':
+      return std::uint8_t{'.'};
+    case 'l':
+      return std::uint8_t{','};
+    case 'X':
+      return std::uint8_t{'='};
+    default:
+      return std::nullopt;
+  }
+}
+
+// ESC then a key: the PC's Alt scan code, for the keys that have one.
+std::optional<std::uint8_t> AltScan(std::uint8_t b) {
+  // The letter rows of the PC keyboard and the scan code of each row's first key.
+  struct Row {
+    std::string_view letters;
+    std::uint8_t first;
+  };
+  constexpr Row Rows[] = {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}};
+  if (b >= 'A' && b <= 'Z') b = static_cast<std::uint8_t>(b - 'A' + 'a');
+  if (b >= 'a' && b <= 'z') {
+    for (const Row& row : Rows) {
+      const auto at = row.letters.find(static_cast<char>(b));
+      if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.first + at);
+    }
+  }
+  if (b >= '1' && b <= '9') return static_cast<std::uint8_t>(120 + (b - '1'));
+  if (b == '0') return std::uint8_t{129};
+  if (b == '-') return std::uint8_t{130};
+  if (b == '=') return std::uint8_t{131};
+  return std::nullopt;
+}
+
+// A typed non-ASCII character. CP437 draws codes 1..31 as pictures (☺, ♪,
+// ◘, also § and ¶), but a typed picture must not act as the control key of
+// the same code (♪ as Enter, ☺ as erase-line), so those are dropped with the
+// characters CP437 lacks.
+void EmitTyped(char32_t codepoint, std::vector<Key>& out) {
+  const auto code = Cp437FromCodepoint(codepoint);
+  if (code && *code >= 32) out.push_back(Key::Char(*code));
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(bool utf8) : utf8_(utf8) {}
+
+void KeyDecoder::Feed(std::span<const std::uint8_t> bytes, Micros at, std::vector<Key>& out) {
+  for (const std::uint8_t b : bytes) {
+    if (state_ != State::Ground && at - last_ >= EscTimeout) TimeOut(out);
+    Step(b, out);
+    last_ = at;
+  }
+}
+
+void KeyDecoder::Expire(Micros now, std::vector<Key>& out) {
+  if (state_ != State::Ground && now - last_ >= EscTimeout) TimeOut(out);
+}
+
+std::optional<Micros> KeyDecoder::Deadline() const {
+  if (state_ == State::Ground) return std::nullopt;
+  return last_ + EscTimeout;
+}
+
+void KeyDecoder::Step(std::uint8_t b, std::vector<Key>& out) {
+  switch (state_) {
+    case State::Ground:
+      GroundByte(b, out);
+      return;
+    case State::Utf8:
+      Utf8Byte(b, out);
+      return;
+    case State::Esc:
+      EscByte(b, out);
+      return;
+    case State::Seq:
+      SeqByte(b, out);
+      return;
+    case State::LinuxFKey:
+      LinuxFKeyByte(b, out);
+      return;
+    case State::Mouse:
+      MouseByte(b, out);
+      return;
+    case State::String:
+      StringByte(b, out);
+      return;
+  }
+}
+
+// Nothing followed in time: an ESC alone is the Esc key, and ESC O or ESC P
+// alone were Alt+O and Alt+P. Everything else unfinished is dropped.
+void KeyDecoder::TimeOut(std::vector<Key>& out) {
+  switch (state_) {
+    case State::Esc:
+      out.push_back(Key::Char(27));
+      break;
+    case State::Seq:
+      if (seq_intro_ == 'O' && seq_empty_) out.push_back(Key::Special(AltOScan));
+      break;
+    case State::String:
+      if (string_may_be_alt_p_) out.push_back(Key::Special(AltPScan));
+      break;
+    default:
+      break;
+  }
+  state_ = State::Ground;
+}
+
+void KeyDecoder::GroundByte(std::uint8_t b, std::vector<Key>& out) {
+  state_ = State::Ground;
+  if (b == EscByteValue) {
+    state_ = State::Esc;
+  } else if (b == 0) {
+    out.push_back(Key::Special(CtrlTwoScan));
+  } else if (b == 127 || b == 8) {
+    out.push_back(Key::Char(8));
+  } else if (b < 0x80) {
+    out.push_back(Key::Char(b));
+  } else if (!utf8_) {
+    EmitTyped(b, out);  // Latin-1: the byte is the code point
+  } else {
+    StartUtf8(b, false);
+  }
+}
+
+void KeyDecoder::StartUtf8(std::uint8_t lead, bool alt) {
+  // The ranges of the second byte exclude overlong forms (E0, F0), UTF-16
+  // surrogates (ED) and code points beyond U+10FFFF (F4).
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    utf8_needed_ = 1;
+    utf8_codepoint_ = lead & 0x1Fu;
+    utf8_low_ = 0x80;
+    utf8_high_ = 0xBF;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    utf8_needed_ = 2;
+    utf8_codepoint_ = lead & 0x0Fu;
+    utf8_low_ = lead == 0xE0 ? 0xA0 : 0x80;
+    utf8_high_ = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    utf8_needed_ = 3;
+    utf8_codepoint_ = lead & 0x07u;
+    utf8_low_ = lead == 0xF0 ? 0x90 : 0x80;
+    utf8_high_ = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    state_ = State::Ground;  // a stray continuation or a byte UTF-8 never uses
+    return;
+  }
+  utf8_alt_ = alt;
+  state_ = State::Utf8;
+}
+
+void KeyDecoder::Utf8Byte(std::uint8_t b, std::vector<Key>& out) {
+  if (b < utf8_low_ || b > utf8_high_) {
+    // The character is broken; the byte may start the next key.
+    GroundByte(b, out);
+    return;
+  }
+  utf8_codepoint_ = (utf8_codepoint_ << 6) | (b & 0x3Fu);
+  utf8_low_ = 0x80;
+  utf8_high_ = 0xBF;
+  if (--utf8_needed_ > 0) return;
+  state_ = State::Ground;
+  if (!utf8_alt_) EmitTyped(utf8_codepoint_, out);
+}
+
+void KeyDecoder::EscByte(std::uint8_t b, std::vector<Key>& out) {
+  state_ = State::Ground;
+  switch (b) {
+    case '[':
+    case 'O':
+      BeginSeq(static_cast<char>(b));
+      return;
+    case ']':
+    case '_':
+    case 'P':
+      state_ = State::String;
+      string_may_be_alt_p_ = b == 'P';
+      return;
+    case EscByteValue:
+      out.push_back(Key::Char(27));
+      state_ = State::Esc;
+      return;
+    default:
+      break;
+  }
+  if (const auto scan = AltScan(b)) {
+    out.push_back(Key::Special(*scan));
+  } else if (b >= 0x80 && utf8_) {
+    StartUtf8(b, true);  // consume the whole character, then drop it
+  }
+  // Any other Alt combination has no PC code and is dropped.
+}
+
+void KeyDecoder::BeginSeq(char intro) {
+  state_ = State::Seq;
+  seq_intro_ = intro;
+  seq_empty_ = true;
+  seq_private_ = false;
+  seq_intermediate_ = false;
+  seq_invalid_ = false;
+  param_count_ = 0;
+  params_.fill(-1);
+}
+
+void KeyDecoder::SeqParamByte(std::uint8_t b) {
+  if (seq_intermediate_) {
+    seq_invalid_ = true;  // parameters after an intermediate: malformed
+  } else if (b >= '0' && b <= '9') {
+    if (param_count_ == 0) param_count_ = 1;
+    int& p = params_[param_count_ - 1u];
+    p = (p < 0 ? 0 : p) * 10 + (b - '0');
+    if (p > MaxParamValue) {
+      p = MaxParamValue;
+      seq_invalid_ = true;
+    }
+  } else if (b == ';') {
+    if (param_count_ == 0) param_count_ = 1;
+    if (param_count_ == MaxParams) {
+      seq_invalid_ = true;
+    } else {
+      ++param_count_;
+    }
+  } else if (b != ':' && seq_empty_) {
+    seq_private_ = true;  // < = > ? first: a report, not a key
+  } else {
+    seq_invalid_ = true;  // sub-parameters or a misplaced private marker
+  }
+}
+
+void KeyDecoder::SeqByte(std::uint8_t b, std::vector<Key>& out) {
+  if (seq_intro_ == '[' && seq_empty_ && b == '[') {
+    state_ = State::LinuxFKey;
+  } else if (b >= 0x30 && b <= 0x3F) {
+    SeqParamByte(b);
+    seq_empty_ = false;
+  } else if (b >= 0x20 && b <= 0x2F) {
+    seq_intermediate_ = true;
+    seq_empty_ = false;
+  } else if (b >= 0x40 && b <= 0x7E) {
+    state_ = State::Ground;
+    if (seq_invalid_ || seq_private_ || seq_intermediate_) return;
+    if (seq_intro_ == '[') {
+      FinishCsi(b, out);
+    } else {
+      FinishSs3(b, out);
+    }
+  } else {
+    // A byte no sequence contains: the sequence is abandoned (ESC O alone
+    // was Alt+O) and the byte is a key of its own.
+    if (seq_intro_ == 'O' && seq_empty_) out.push_back(Key::Special(AltOScan));
+    GroundByte(b, out);
+  }
+}
+
+int KeyDecoder::Param(std::size_t i) const { return i < param_count_ ? params_[i] : -1; }
+
+void KeyDecoder::FinishCsi(std::uint8_t f, std::vector<Key>& out) {
+  if (f == 'M' && seq_empty_) {
+    state_ = State::Mouse;
+    mouse_left_ = 3;
+    return;
+  }
+  if (param_count_ > 2) return;
+  const int first = Param(0);
+  const Mod mod = ModFromParam(Param(1));
+  if (const auto key = KeyForFinal(f)) {
+    if (first <= 1) out.push_back(SpecialKey(*key, mod));
+  } else if (f == 'Z') {
+    if (first <= 1 && (mod == Mod::None || mod == Mod::Shift)) {
+      out.push_back(Key::Special(ShiftTabScan));
+    }
+  } else if (f == '~' || f == '^' || f == '@') {
+    // rxvt marks Ctrl with ^ and Ctrl+Shift with @ in place of a parameter.
+    const auto numbered = NumberedKey(first);
+    if (!numbered) return;
+    if (f == '~') {
+      out.push_back(SpecialKey(*numbered, mod));
+    } else if (param_count_ <= 1) {
+      out.push_back(SpecialKey(*numbered, Mod::Ctrl));
+    }
+  } else if (const auto arrow = ArrowForLowerFinal(f)) {
+    if (param_count_ == 0) out.push_back(SpecialKey(*arrow, Mod::Shift));  // rxvt
+  }
+}
+
+void KeyDecoder::FinishSs3(std::uint8_t f, std::vector<Key>& out) {
+  // Modifiers come as ESC O m X, or in a few terminals as ESC O 1 ; m X.
+  int m = -1;
+  if (param_count_ == 1) {
+    m = Param(0);
+  } else if (param_count_ == 2 && Param(0) <= 1) {
+    m = Param(1);
+  } else if (param_count_ != 0) {
+    return;
+  }
+  if (const auto key = KeyForFinal(f)) {
+    out.push_back(SpecialKey(*key, ModFromParam(m)));
+  } else if (const auto c = KeypadChar(f)) {
+    out.push_back(Key::Char(*c));
+  } else if (const auto arrow = ArrowForLowerFinal(f)) {
+    if (param_count_ == 0) out.push_back(SpecialKey(*arrow, Mod::Ctrl));  // rxvt
+  }
+}
+
+void KeyDecoder::LinuxFKeyByte(std::uint8_t b, std::vector<Key>& out) {
+  state_ = State::Ground;
+  if (b >= 'A' && b <= 'E') {
+    out.push_back(SpecialKey(static_cast<Pc>(b - 'A'), Mod::None));
+  } else if (b < 0x20 || b > 0x7E) {
+    GroundByte(b, out);
+  }
+  // Any other printable final: an unknown sequence, dropped.
+}
+
+void KeyDecoder::MouseByte(std::uint8_t b, std::vector<Key>& out) {
+  // The report's bytes are 32 + a value (or 0 off the coordinate range), so
+  // an ESC means the report was cut short.
+  if (b == EscByteValue) {
+    GroundByte(b, out);
+  } else if (--mouse_left_ == 0) {
+    state_ = State::Ground;
+  }
+}
+
+void KeyDecoder::StringByte(std::uint8_t b, std::vector<Key>& out) {
+  if (b == Bel || b == Can || b == Sub) {
+    state_ = State::Ground;
+  } else if (b == EscByteValue) {
+    // ESC ends the string; ESC \ (the terminator) then goes as Alt+\, which
+    // is dropped. ESC P ESC was Alt+P and then Esc.
+    if (string_may_be_alt_p_) out.push_back(Key::Special(AltPScan));
+    state_ = State::Esc;
+  } else {
+    string_may_be_alt_p_ = false;
+  }
+}
 
 }  // namespace quorrin

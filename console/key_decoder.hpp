@@ -2,6 +2,7 @@
 // character code, or 0 and a scan code for a key without a character.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,7 +30,65 @@ class KeyDecoder {
   std::optional<Micros> Deadline() const;
 
  private:
-  // ... implementation state.
+  // What the bytes so far have started. Every state but Ground is an
+  // unfinished sequence that times out EscTimeout after its last byte.
+  enum class State : std::uint8_t {
+    Ground,     // nothing pending
+    Utf8,       // inside a multi-byte character
+    Esc,        // ESC alone so far
+    Seq,        // ESC [ (CSI) or ESC O (SS3), parameters so far
+    LinuxFKey,  // ESC [ [, the Linux console's F1..F5
+    Mouse,      // ESC [ M, the three bytes of an X10 mouse report follow
+    String,     // OSC, DCS or APC, discarded up to BEL or ESC
+  };
+
+  // Enough for every key sequence; more makes the sequence unknown.
+  static constexpr std::size_t MaxParams = 4;
+  static constexpr int MaxParamValue = 9999;
+
+  void Step(std::uint8_t b, std::vector<Key>& out);
+  void TimeOut(std::vector<Key>& out);
+  void GroundByte(std::uint8_t b, std::vector<Key>& out);
+  void StartUtf8(std::uint8_t lead, bool alt);
+  void Utf8Byte(std::uint8_t b, std::vector<Key>& out);
+  void EscByte(std::uint8_t b, std::vector<Key>& out);
+  void BeginSeq(char intro);
+  void SeqParamByte(std::uint8_t b);
+  void SeqByte(std::uint8_t b, std::vector<Key>& out);
+  void FinishCsi(std::uint8_t final_byte, std::vector<Key>& out);
+  void FinishSs3(std::uint8_t final_byte, std::vector<Key>& out);
+  int Param(std::size_t i) const;
+  void LinuxFKeyByte(std::uint8_t b, std::vector<Key>& out);
+  void MouseByte(std::uint8_t b, std::vector<Key>& out);
+  void StringByte(std::uint8_t b, std::vector<Key>& out);
+
+  bool utf8_;
+  State state_ = State::Ground;
+  // Arrival of the last byte of the pending sequence.
+  Micros last_ = 0;
+
+  // Utf8: continuation bytes still needed, the range the next one must be
+  // in (which rules out overlong forms and surrogates), and whether an ESC
+  // came first (Alt+character, which the PC has no code for).
+  char32_t utf8_codepoint_ = 0;
+  std::uint8_t utf8_needed_ = 0;
+  std::uint8_t utf8_low_ = 0;
+  std::uint8_t utf8_high_ = 0;
+  bool utf8_alt_ = false;
+
+  // Seq: '[' or 'O', and the parameters parsed so far (-1: left out).
+  char seq_intro_ = 0;
+  bool seq_empty_ = true;
+  bool seq_private_ = false;
+  bool seq_intermediate_ = false;
+  bool seq_invalid_ = false;
+  std::uint8_t param_count_ = 0;
+  std::array<int, MaxParams> params_{};
+
+  std::uint8_t mouse_left_ = 0;
+
+  // String: ESC P with nothing after it yet, which may still be Alt+P.
+  bool string_may_be_alt_p_ = false;
 };
 
 }  // namespace quorrin
