@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/terminal_console.hpp"
-#include "game/game.hpp"
+#include "game/game_flow.hpp"
 
 int main() {
   std::string error;

@@ -3,6 +3,7 @@
 // the bytes were split into reads makes no difference.
 #include "console/key_decoder.hpp"
 
+#include <iterator>
 #include <string_view>
 
 #include "console/cp437.hpp"
@@ -15,12 +16,13 @@ constexpr std::uint8_t Bel = 0x07;
 constexpr std::uint8_t Can = 0x18;
 constexpr std::uint8_t Sub = 0x1A;
 
-// The PC keys without a character that terminals report.
-enum class Pc : std::uint8_t {
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del,
-  Count
-};
+// The PC keys without a character that terminals report, in ScanTable order:
+// F1..F12, then the cursor block.
+enum Pc : std::uint8_t { F1, Home = 12, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del, PcCount };
+
+constexpr Pc FKey(int n) {
+  return static_cast<Pc>(F1 + n - 1);
+}
 
 enum class Mod : std::uint8_t { None, Shift, Ctrl, Alt };
 
@@ -28,13 +30,13 @@ struct Scans {
   std::uint8_t plain, shift, ctrl, alt;
 };
 
-constexpr Scans ScanTable[static_cast<std::size_t>(Pc::Count)] = {
-    {59, 84, 94, 104},   {60, 85, 95, 105},   {61, 86, 96, 106},   {62, 87, 97, 107},
-    {63, 88, 98, 108},   {64, 89, 99, 109},   {65, 90, 100, 110},  {66, 91, 101, 111},
-    {67, 92, 102, 112},  {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140},
-    {71, 71, 119, 151},  {72, 72, 141, 152},  {73, 73, 132, 153},  {75, 75, 115, 155},
-    {77, 77, 116, 157},  {79, 79, 117, 159},  {80, 80, 145, 160},  {81, 81, 118, 161},
-    {82, 82, 146, 162},  {83, 83, 147, 163},
+constexpr Scans ScanTable[PcCount] = {
+    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
+    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
+    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
+    {71, 71, 119, 151}, {72, 72, 141, 152}, {73, 73, 132, 153},   {75, 75, 115, 155},
+    {77, 77, 116, 157}, {79, 79, 117, 159}, {80, 80, 145, 160},   {81, 81, 118, 161},
+    {82, 82, 146, 162}, {83, 83, 147, 163},
 };
 
 constexpr std::uint8_t ShiftTabScan = 15;
@@ -44,7 +46,7 @@ constexpr std::uint8_t AltPScan = 25;
 constexpr std::uint8_t CtrlTwoScan = 3;
 
 Key SpecialKey(Pc key, Mod mod) {
-  const Scans& s = ScanTable[static_cast<std::size_t>(key)];
+  const Scans& s = ScanTable[key];
   switch (mod) {
     case Mod::Shift:
       return Key::Special(s.shift);
@@ -64,7 +66,7 @@ Key SpecialKey(Pc key, Mod mod) {
 // have no PC meaning and are ignored.
 Mod ModFromParam(int m) {
   if (m < 1) return Mod::None;
-  const int bits = (m - 1) & 0xF;
+  const int bits = m - 1;
   if (bits & (2 | 8)) return Mod::Alt;
   if (bits & 4) return Mod::Ctrl;
   if (bits & 1) return Mod::Shift;
@@ -74,100 +76,41 @@ Mod ModFromParam(int m) {
 // Cursor keys and Home/End share their finals between ESC [ and ESC O, as do
 // F1..F4 (xterm sends them modified as ESC [ 1 ; m P).
 std::optional<Pc> KeyForFinal(std::uint8_t f) {
-  switch (f) {
-    case 'A':
-      return Pc::Up;
-    case 'B':
-      return Pc::Down;
-    case 'C':
-      return Pc::Right;
-    case 'D':
-      return Pc::Left;
-    case 'H':
-      return Pc::Home;
-    case 'F':
-      return Pc::End;
-    case 'P':
-      return Pc::F1;
-    case 'Q':
-      return Pc::F2;
-    case 'R':
-      return Pc::F3;
-    case 'S':
-      return Pc::F4;
-    default:
-      return std::nullopt;
-  }
+  constexpr std::string_view Finals = "ABCDHFPQRS";
+  constexpr Pc Keys[] = {Up, Down, Right, Left, Home, End, FKey(1), FKey(2), FKey(3), FKey(4)};
+  const auto i = Finals.find(static_cast<char>(f));
+  if (i == std::string_view::npos) return std::nullopt;
+  return Keys[i];
 }
 
 // rxvt reports modified arrows with lower-case finals.
 std::optional<Pc> ArrowForLowerFinal(std::uint8_t f) {
-  switch (f) {
-    case 'a':
-      return Pc::Up;
-    case 'b':
-      return Pc::Down;
-    case 'c':
-      return Pc::Right;
-    case 'd':
-      return Pc::Left;
-    default:
-      return std::nullopt;
-  }
+  constexpr std::string_view Finals = "abcd";
+  constexpr Pc Keys[] = {Up, Down, Right, Left};
+  const auto i = Finals.find(static_cast<char>(f));
+  if (i == std::string_view::npos) return std::nullopt;
+  return Keys[i];
 }
 
-// The n of ESC [ n ~.
+// The n of ESC [ n ~; PcCount marks numbers no key sends.
 std::optional<Pc> NumberedKey(int n) {
-  switch (n) {
-    case 1:
-    case 7:
-      return Pc::Home;
-    case 2:
-      return Pc::Ins;
-    case 3:
-      return Pc::Del;
-    case 4:
-    case 8:
-      return Pc::End;
-    case 5:
-      return Pc::PgUp;
-    case 6:
-      return Pc::PgDn;
-    case 23:
-      return Pc::F11;
-    case 24:
-      return Pc::F12;
-    default:
-      break;
-  }
-  if (n >= 11 && n <= 15) return static_cast<Pc>(n - 11);
-  if (n >= 17 && n <= 21) return static_cast<Pc>(n - 17 + 5);
-  return std::nullopt;
+  constexpr Pc X = PcCount;
+  constexpr Pc Keys[] = {
+      X,       Home,    Ins,     Del,      End,     PgUp,     PgDn,     Home, End,
+      X,       X,       FKey(1), FKey(2),  FKey(3), FKey(4),  FKey(5),  X,    FKey(6),
+      FKey(7), FKey(8), FKey(9), FKey(10), X,       FKey(11), FKey(12),
+  };
+  if (n < 0 || n >= static_cast<int>(std::size(Keys)) || Keys[n] == X) return std::nullopt;
+  return Keys[n];
 }
 
 // The application keypad's characters, ESC O then the final.
 std::optional<std::uint8_t> KeypadChar(std::uint8_t f) {
-  if (f >= 'p' && f <= 'y') return static_cast<std::uint8_t>('0' + (f - 'p'));
-  switch (f) {
-    case 'M':
-      return std::uint8_t{13};
-    case 'k':
-      return std::uint8_t{'+'};
-    case 'm':
-      return std::uint8_t{'-'};
-    case 'j':
-      return std::uint8_t{'*'};
-    case 'o':
-      return std::uint8_t{'/'};
-    case 'n':
-      return std::uint8_t{'.'};
-    case 'l':
-      return std::uint8_t{','};
-    case 'X':
-      return std::uint8_t{'='};
-    default:
-      return std::nullopt;
-  }
+  constexpr std::string_view Finals = "pqrstuvwxyMkmjonlX";
+  constexpr std::string_view Chars = "0123456789\r+-*/.,=";
+  const auto i = Finals.find(static_cast<char>(f));
+  if (i == std::string_view::npos) return std::nullopt;
+  return static_cast<std::uint8_t>(Chars[i]);
 }
 
 // ESC then a key: the PC's Alt scan code, for the keys that have one.
@@ -273,8 +216,8 @@ void KeyDecoder::GroundByte(std::uint8_t b, std::vector<Key>& out) {
     state_ = State::Esc;
   } else if (b == 0) {
     out.push_back(Key::Special(CtrlTwoScan));
-  } else if (b == 127 || b == 8) {
-    out.push_back(Key::Char(8));
+  } else if (b == 127) {
+    out.push_back(Key::Char(8));  // Backspace; 8 itself is its own code
   } else if (b < 0x80) {
     out.push_back(Key::Char(b));
   } else if (!utf8_) {
@@ -356,35 +299,31 @@ void KeyDecoder::BeginSeq(char intro) {
   state_ = State::Seq;
   seq_intro_ = intro;
   seq_empty_ = true;
-  seq_private_ = false;
-  seq_intermediate_ = false;
-  seq_invalid_ = false;
+  seq_unknown_ = false;
   param_count_ = 0;
   params_.fill(-1);
 }
 
 void KeyDecoder::SeqParamByte(std::uint8_t b) {
-  if (seq_intermediate_) {
-    seq_invalid_ = true;  // parameters after an intermediate: malformed
-  } else if (b >= '0' && b <= '9') {
+  if (b >= '0' && b <= '9') {
     if (param_count_ == 0) param_count_ = 1;
     int& p = params_[param_count_ - 1u];
     p = (p < 0 ? 0 : p) * 10 + (b - '0');
     if (p > MaxParamValue) {
       p = MaxParamValue;
-      seq_invalid_ = true;
+      seq_unknown_ = true;
     }
   } else if (b == ';') {
     if (param_count_ == 0) param_count_ = 1;
     if (param_count_ == MaxParams) {
-      seq_invalid_ = true;
+      seq_unknown_ = true;
     } else {
       ++param_count_;
     }
-  } else if (b != ':' && seq_empty_) {
-    seq_private_ = true;  // < = > ? first: a report, not a key
   } else {
-    seq_invalid_ = true;  // sub-parameters or a misplaced private marker
+    // Sub-parameters (:) or a private marker (< = > ?, which starts reports
+    // from the terminal): no key is sent that way.
+    seq_unknown_ = true;
   }
 }
 
@@ -395,11 +334,11 @@ void KeyDecoder::SeqByte(std::uint8_t b, std::vector<Key>& out) {
     SeqParamByte(b);
     seq_empty_ = false;
   } else if (b >= 0x20 && b <= 0x2F) {
-    seq_intermediate_ = true;
+    seq_unknown_ = true;  // no key has intermediates
     seq_empty_ = false;
   } else if (b >= 0x40 && b <= 0x7E) {
     state_ = State::Ground;
-    if (seq_invalid_ || seq_private_ || seq_intermediate_) return;
+    if (seq_unknown_) return;
     if (seq_intro_ == '[') {
       FinishCsi(b, out);
     } else {
@@ -413,7 +352,9 @@ void KeyDecoder::SeqByte(std::uint8_t b, std::vector<Key>& out) {
   }
 }
 
-int KeyDecoder::Param(std::size_t i) const { return i < param_count_ ? params_[i] : -1; }
+int KeyDecoder::Param(std::size_t i) const {
+  return i < param_count_ ? params_[i] : -1;
+}
 
 void KeyDecoder::FinishCsi(std::uint8_t f, std::vector<Key>& out) {
   if (f == 'M' && seq_empty_) {

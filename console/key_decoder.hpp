@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -79,9 +80,8 @@ class KeyDecoder {
   // Seq: '[' or 'O', and the parameters parsed so far (-1: left out).
   char seq_intro_ = 0;
   bool seq_empty_ = true;
-  bool seq_private_ = false;
-  bool seq_intermediate_ = false;
-  bool seq_invalid_ = false;
+  // Seen something no key sends; the sequence is read to its end and dropped.
+  bool seq_unknown_ = false;
   std::uint8_t param_count_ = 0;
   std::array<int, MaxParams> params_{};
 

@@ -1,21 +1,402 @@
-// Placeholder until the renderer lands: repaints everything every time.
 #include "console/renderer.hpp"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "console/cp437.hpp"
+
 namespace quorrin {
+namespace {
 
-Renderer::Renderer(RenderOptions) {}
+// ANSI colour index of each PC colour 0..7; 8..15 are the bright ones.
+constexpr std::array<int, 8> AnsiIndex = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void Renderer::Render(const ScreenModel& model, std::string& out) {
-  out += "\x1b[H\x1b[J";
-  for (int r = 0; r < model.Rows(); ++r) {
-    out += "\x1b[" + std::to_string(r + 1) + "H" + model.RowText(r);
-  }
-  out += "\x1b[" + std::to_string(model.CursorRow() + 1) + ";" +
-         std::to_string(model.CursorColumn() + 1) + "H";
+// CSI n final, leaving out the parameter where its default 1 is meant.
+std::string Csi(int n, char final) {
+  std::string s = "\x1b[";
+  if (n != 1) s += std::to_string(n);
+  s += final;
+  return s;
 }
 
-void Renderer::Invalidate() {}
+std::string Cup(int r, int c) {
+  if (c == 0) return r == 0 ? std::string("\x1b[H") : Csi(r + 1, 'H');
+  return "\x1b[" + std::to_string(r + 1) + ';' + std::to_string(c + 1) + 'H';
+}
 
-void Renderer::Restore(std::string& out) { out += "\x1b[0m"; }
+// n repeats of a one-byte motion, or the CSI form when that is shorter.
+std::string Repeat(int n, char byte, char final) {
+  std::string csi = Csi(n, final);
+  if (csi.size() < static_cast<std::size_t>(n)) return csi;
+  return std::string(static_cast<std::size_t>(n), byte);
+}
+
+void Keep(std::string& best, std::string candidate) {
+  if (candidate.size() < best.size()) best = std::move(candidate);
+}
+
+}  // namespace
+
+Renderer::Renderer(RenderOptions options) : options_(options) {
+  for (int code = 0; code < 256; ++code) {
+    const auto c = static_cast<std::uint8_t>(code);
+    std::string bytes;
+    if (options_.utf8) {
+      const char32_t cp = Cp437Codepoint(c);
+      // A control character, C0 or C1, must never come from a cell.
+      if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+        bytes = "?";
+      } else {
+        AppendUtf8(cp, bytes);
+      }
+    } else {
+      const char stand_in = Cp437AsciiStandIn(c);
+      bytes.assign(1, stand_in >= 0x20 && stand_in < 0x7F ? stand_in : '?');
+    }
+    Glyph& g = glyphs_[c];
+    std::copy(bytes.begin(), bytes.end(), g.bytes);
+    g.size = static_cast<std::uint8_t>(bytes.size());
+    g.blank = bytes == " ";
+    g.same_as = c;
+    for (int other = 0; other < code; ++other) {
+      const Glyph& o = glyphs_[static_cast<std::size_t>(other)];
+      if (std::string_view(o.bytes, o.size) == bytes) {
+        g.same_as = static_cast<std::uint8_t>(other);
+        break;
+      }
+    }
+  }
+}
+
+Renderer::Shown Renderer::Target(const Cell& cell) const {
+  const Glyph& g = glyphs_[cell.code];
+  if (g.blank) return Shown{};
+  if (options_.colours == ColourMode::None) return Shown{g.same_as, AnyColour};
+  const std::uint8_t fg =
+      cell.fg > DefaultForeground ? static_cast<std::uint8_t>(cell.fg & 0x0F) : cell.fg;
+  return Shown{g.same_as, fg};
+}
+
+int Renderer::FirstChange(const Terminal& t, const Goal& goal, int r, int from) const {
+  if (r < goal.shift) return t.columns;
+  for (int c = from; c < t.columns; ++c) {
+    if (t.At(r, c) != TargetAt(goal, r, c)) return c;
+  }
+  return t.columns;
+}
+
+bool Renderer::Rewrite(const Terminal& t, int r, int from, int to, std::size_t limit,
+                       std::string& out) const {
+  const std::size_t start = out.size();
+  for (int c = from; c < to; ++c) {
+    const Shown& s = t.At(r, c);
+    const Glyph& g = glyphs_[s.glyph];
+    if ((s.fg != AnyColour && s.fg != t.sgr) || out.size() - start + g.size > limit) {
+      out.resize(start);
+      return false;
+    }
+    out.append(g.bytes, g.size);
+  }
+  return true;
+}
+
+void Renderer::Motion(const Terminal& t, int r, int c, std::string& out) const {
+  // From column `from` (known) rightwards to c on row r, the vertical part
+  // already done: step over the cells or write them again as they are.
+  const auto rightwards = [&](int from, std::string& s) {
+    if (c == from) return;
+    const std::string cuf = Csi(c - from, 'C');
+    if (!Rewrite(t, r, from, c, cuf.size() - 1, s)) s += cuf;
+  };
+
+  std::string vertical;
+  if (r > t.row) {
+    vertical = Repeat(r - t.row, '\n', 'B');  // LF cannot scroll: r is inside the screen
+  } else if (r < t.row) {
+    vertical = Csi(t.row - r, 'A');
+  }
+
+  // On a tie the absolute move wins, then the one from column 1: they do
+  // not depend on the cursor being where the renderer thinks it is.
+  std::string best = Cup(r, c);
+  if (c > 0) {
+    std::string s = Cup(r, 0);
+    rightwards(0, s);
+    Keep(best, std::move(s));
+  }
+  {
+    std::string s = "\r" + vertical;
+    rightwards(0, s);
+    Keep(best, std::move(s));
+  }
+  if (t.column_known) {
+    std::string s = vertical;
+    if (c < t.column) {
+      s += Repeat(t.column - c, '\b', 'D');
+    } else {
+      rightwards(t.column, s);
+    }
+    Keep(best, std::move(s));
+  }
+  out += best;
+}
+
+std::size_t Renderer::MotionCost(const Terminal& t, int r, int c) const {
+  if (t.row == r && t.column_known && t.column == c) return 0;
+  std::string s;
+  Motion(t, r, c, s);
+  return s.size();
+}
+
+void Renderer::MoveTo(Terminal& t, int r, int c, std::string& out) const {
+  if (t.row == r && t.column_known && t.column == c) return;
+  Motion(t, r, c, out);
+  t.row = r;
+  t.column = c;
+  t.column_known = true;
+}
+
+void Renderer::SetColour(Terminal& t, std::uint8_t fg, std::string& out) const {
+  if (fg == DefaultForeground) {
+    out += "\x1b[m";
+  } else {
+    const int base = 30 + AnsiIndex[fg & 7];
+    const bool bright = fg >= 8;
+    const std::string colour =
+        std::to_string(bright && options_.colours == ColourMode::Bright16 ? base + 60 : base);
+    if (options_.colours == ColourMode::Bright16) {
+      out += (t.sgr == UnknownSgr ? "\x1b[0;" : "\x1b[") + colour + 'm';
+    } else if (t.sgr == UnknownSgr) {
+      out += (bright ? "\x1b[0;1;" : "\x1b[0;") + colour + 'm';
+    } else {
+      // 8 colours: bold stands for bright, so both the colour and the
+      // boldness may have to change.
+      const bool was_bright = t.sgr >= 8 && t.sgr < DefaultForeground;
+      const bool same_colour = t.sgr != DefaultForeground && (t.sgr & 7) == (fg & 7);
+      if (bright == was_bright) {
+        out += "\x1b[" + colour + 'm';
+      } else if (bright) {
+        out += same_colour ? "\x1b[1m" : "\x1b[1;" + colour + 'm';
+      } else {
+        // Resetting all and setting the colour is shorter than 22;3x.
+        out += same_colour ? "\x1b[22m" : "\x1b[0;" + colour + 'm';
+      }
+    }
+  }
+  t.sgr = fg;
+}
+
+void Renderer::Draw(Terminal& t, int r, int c, Shown shown, std::string& out) const {
+  MoveTo(t, r, c, out);
+  if (shown.fg != AnyColour && shown.fg != t.sgr) SetColour(t, shown.fg, out);
+  const Glyph& g = glyphs_[shown.glyph];
+  out.append(g.bytes, g.size);
+  t.At(r, c) = shown;
+  if (c + 1 < t.columns) {
+    t.column = c + 1;
+  } else {
+    t.column_known = false;
+  }
+}
+
+void Renderer::EraseToEnd(Terminal& t, std::string& out) const {
+  out += "\x1b[K";
+  for (int c = t.column; c < t.columns; ++c) t.At(t.row, c) = Shown{};
+}
+
+void Renderer::EraseBelow(Terminal& t, std::string& out) const {
+  out += "\x1b[J";
+  const auto from = static_cast<std::size_t>(t.row * t.columns + t.column);
+  std::fill(t.cells.begin() + static_cast<std::ptrdiff_t>(from), t.cells.end(), Shown{});
+}
+
+void Renderer::PaintRow(Terminal& t, const Goal& goal, int r, int next_r, int next_c,
+                        std::string& out) const {
+  const int columns = t.columns;
+  // The goal's row ends in blanks from `tail` on; `dirty` is the first
+  // cell there that the terminal still shows as something else.
+  int tail = columns;
+  while (tail > 0 && TargetAt(goal, r, tail - 1) == Shown{}) --tail;
+  int dirty = tail;
+  while (dirty < columns && t.At(r, dirty) == Shown{}) ++dirty;
+
+  // Either every changed cell is drawn, or the ones before the tail are
+  // and the tail is erased with EL; the cheaper wins, counting the move to
+  // where the cursor goes next.
+  const Cursor before = t;
+  const auto row_begin = t.cells.begin() + static_cast<std::ptrdiff_t>(r * columns);
+  const std::vector<Shown> before_cells(row_begin, row_begin + columns);
+
+  std::string drawn;
+  for (int c = FirstChange(t, goal, r); c < columns; c = FirstChange(t, goal, r, c + 1)) {
+    Draw(t, r, c, TargetAt(goal, r, c), drawn);
+  }
+  if (dirty == columns) {
+    out += drawn;
+    return;
+  }
+  const std::size_t drawn_cost = drawn.size() + MotionCost(t, next_r, next_c);
+  const Cursor after_drawn = t;
+  const std::vector<Shown> drawn_cells(row_begin, row_begin + columns);
+
+  static_cast<Cursor&>(t) = before;
+  std::copy(before_cells.begin(), before_cells.end(), row_begin);
+  std::string erased;
+  for (int c = FirstChange(t, goal, r); c < tail; c = FirstChange(t, goal, r, c + 1)) {
+    Draw(t, r, c, TargetAt(goal, r, c), erased);
+  }
+  // EL works from anywhere in [tail, dirty]: take the place cheapest to
+  // reach.
+  int at = tail;
+  std::size_t at_cost = MotionCost(t, r, tail);
+  const int here = t.row == r && t.column_known ? std::clamp(t.column, tail, dirty) : tail;
+  for (int x : {here, dirty}) {
+    const std::size_t cost = MotionCost(t, r, x);
+    if (cost < at_cost) {
+      at = x;
+      at_cost = cost;
+    }
+  }
+  MoveTo(t, r, at, erased);
+  EraseToEnd(t, erased);
+  if (erased.size() + MotionCost(t, next_r, next_c) < drawn_cost) {
+    out += erased;
+    return;
+  }
+  static_cast<Cursor&>(t) = after_drawn;
+  std::copy(drawn_cells.begin(), drawn_cells.end(), row_begin);
+  out += drawn;
+}
+
+void Renderer::PaintChanges(Terminal& t, const Goal& goal, std::string& out) const {
+  // Shifted, the cursor goes to the bottom row next, to scroll.
+  const int end_r = goal.shift > 0 ? t.rows - 1 : goal.model.CursorRow();
+  const int end_c = goal.model.CursorColumn();
+  int r = 0;
+  while (r < t.rows && FirstChange(t, goal, r) == t.columns) ++r;
+  while (r < t.rows) {
+    int next = r + 1;
+    int next_c = t.columns;
+    while (next < t.rows && (next_c = FirstChange(t, goal, next)) == t.columns) ++next;
+    if (next < t.rows) {
+      PaintRow(t, goal, r, next, next_c, out);
+    } else {
+      PaintRow(t, goal, r, end_r, end_c, out);
+    }
+    r = next;
+  }
+  if (goal.shift == 0) MoveTo(t, end_r, end_c, out);
+}
+
+void Renderer::PaintCheapest(Terminal& t, const ScreenModel& model, std::string& out) const {
+  const Goal goal{model};
+  Terminal best = t;
+  std::string best_out;
+  PaintChanges(best, goal, best_out);
+  // Nothing that erases first costs less than 3 bytes.
+  if (best_out.size() > 3) {
+    int r0 = 0;
+    int c0 = t.columns;
+    while (r0 < t.rows && (c0 = FirstChange(t, goal, r0)) == t.columns) ++r0;
+    const auto consider = [&](Terminal& candidate, std::string& s) {
+      PaintChanges(candidate, goal, s);
+      if (s.size() < best_out.size()) {
+        best = std::move(candidate);
+        best_out = std::move(s);
+      }
+    };
+    if (r0 < t.rows) {
+      // Erase below the first change, the start of its row or the top
+      // left, then draw what is not blank.
+      const std::array<std::array<int, 2>, 3> starts = {{{r0, c0}, {r0, 0}, {0, 0}}};
+      for (std::size_t i = 0; i < starts.size(); ++i) {
+        const auto begin = starts.begin();
+        const auto here = begin + static_cast<std::ptrdiff_t>(i);
+        if (std::find(begin, here, *here) != here) continue;  // tried already
+        Terminal candidate = t;
+        std::string s;
+        MoveTo(candidate, (*here)[0], (*here)[1], s);
+        EraseBelow(candidate, s);
+        consider(candidate, s);
+      }
+      // Erase the whole screen, the cursor staying where it is.
+      Terminal candidate = t;
+      std::string s = "\x1b[2J";
+      std::fill(candidate.cells.begin(), candidate.cells.end(), Shown{});
+      consider(candidate, s);
+    }
+  }
+  t = std::move(best);
+  out += best_out;
+}
+
+void Renderer::Scroll(Terminal& t, std::uint64_t lines, std::string& out) const {
+  // LF on the bottom row scrolls; the column stays as it is (or unknown).
+  if (t.row < t.rows - 1) out += Repeat(t.rows - 1 - t.row, '\n', 'B');
+  out.append(static_cast<std::size_t>(lines), '\n');
+  t.row = t.rows - 1;
+  const auto shift = static_cast<std::ptrdiff_t>(lines) * t.columns;
+  std::copy(t.cells.begin() + shift, t.cells.end(), t.cells.begin());
+  std::fill(t.cells.end() - shift, t.cells.end(), Shown{});
+}
+
+void Renderer::Render(const ScreenModel& model, std::string& out) {
+  Terminal& t = terminal_;
+  if (invalid_ || model.Rows() != t.rows || model.Columns() != t.columns) {
+    // Also reset whatever colours the terminal had, so that the erase
+    // leaves the default background.
+    if (options_.colours != ColourMode::None && t.sgr == UnknownSgr) {
+      out += "\x1b[m";
+      t.sgr = DefaultForeground;
+    }
+    out += "\x1b[H\x1b[J";
+    t.rows = model.Rows();
+    t.columns = model.Columns();
+    t.cells.assign(static_cast<std::size_t>(t.rows * t.columns), Shown{});
+    t.row = 0;
+    t.column = 0;
+    t.column_known = true;
+    invalid_ = false;
+    PaintChanges(t, Goal{model}, out);
+  } else if (model.Scrolls() > scrolls_seen_ &&
+             model.Scrolls() - scrolls_seen_ < static_cast<std::uint64_t>(t.rows)) {
+    const auto lines = model.Scrolls() - scrolls_seen_;
+    // Scroll first, then paint; or paint the rows where they are before
+    // the scroll (as text written at the bottom would be), then scroll.
+    Terminal first = t;
+    std::string first_out;
+    Scroll(first, lines, first_out);
+    PaintCheapest(first, model, first_out);
+    std::string after_out;
+    PaintChanges(t, Goal{model, static_cast<int>(lines)}, after_out);
+    Scroll(t, lines, after_out);
+    PaintCheapest(t, model, after_out);
+    if (first_out.size() < after_out.size()) {
+      t = std::move(first);
+      out += first_out;
+    } else {
+      out += after_out;
+    }
+  } else {
+    PaintCheapest(t, model, out);
+  }
+  scrolls_seen_ = model.Scrolls();
+  if (model.Bells() > bells_seen_) {
+    out.append(static_cast<std::size_t>(model.Bells() - bells_seen_), '\a');
+  }
+  bells_seen_ = model.Bells();
+}
+
+void Renderer::Invalidate() {
+  invalid_ = true;
+}
+
+void Renderer::Restore(std::string& out) {
+  if (terminal_.sgr == UnknownSgr) return;
+  if (terminal_.sgr != DefaultForeground) out += "\x1b[0m";
+  terminal_.sgr = DefaultForeground;
+}
 
 }  // namespace quorrin

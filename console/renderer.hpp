@@ -3,6 +3,7 @@
 // each render sends only the difference.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,8 +41,90 @@ class Renderer {
   void Restore(std::string& out);
 
  private:
-  // ... implementation state: shadow cells, terminal cursor, SGR state,
-  // counters last seen.
+  // What one terminal cell shows: the glyph (the lowest code drawn alike)
+  // and, for glyphs that show a colour, the foreground.
+  struct Shown {
+    std::uint8_t glyph = ' ';
+    std::uint8_t fg = AnyColour;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+  // Blanks look the same in every colour, as does everything without colour.
+  static constexpr std::uint8_t AnyColour = 0xFF;
+  static constexpr int UnknownSgr = -1;
+
+  struct Glyph {
+    char bytes[4] = {};
+    std::uint8_t size = 0;
+    std::uint8_t same_as = 0;  // lowest code with the same bytes
+    bool blank = false;
+  };
+
+  // The terminal's cursor and the colour it draws with.
+  struct Cursor {
+    int row = 0;
+    int column = 0;
+    // False after a glyph in the last column: terminals differ in where
+    // the cursor then is and whether the next glyph wraps, so only a CR or
+    // an absolute move gives a known column again.
+    bool column_known = true;
+    int sgr = UnknownSgr;  // foreground 0..16, or unknown
+  };
+
+  // The terminal as far as the renderer knows it.
+  struct Terminal : Cursor {
+    int rows = 0;
+    int columns = 0;
+    std::vector<Shown> cells;
+
+    Shown& At(int r, int c) { return cells[static_cast<std::size_t>(r * columns + c)]; }
+    const Shown& At(int r, int c) const { return cells[static_cast<std::size_t>(r * columns + c)]; }
+  };
+
+  // What the terminal is to show: its row r shows the model's row
+  // r - shift. Rows above `shift` are left as they are: they are about to
+  // scroll away.
+  struct Goal {
+    const ScreenModel& model;
+    int shift = 0;
+  };
+
+  Shown Target(const Cell& cell) const;
+  Shown TargetAt(const Goal& goal, int r, int c) const {
+    return Target(goal.model.At(r - goal.shift, c));
+  }
+  // First column from `from` on where the terminal's row differs from the
+  // goal, or the width when none does.
+  int FirstChange(const Terminal& t, const Goal& goal, int r, int from = 0) const;
+
+  // Appends the cells [from, to) of row r as they are, if that leaves them
+  // looking the same and takes at most `limit` bytes.
+  bool Rewrite(const Terminal& t, int r, int from, int to, std::size_t limit,
+               std::string& out) const;
+  // The shortest bytes that move the cursor to (r, c).
+  void Motion(const Terminal& t, int r, int c, std::string& out) const;
+  std::size_t MotionCost(const Terminal& t, int r, int c) const;
+  void MoveTo(Terminal& t, int r, int c, std::string& out) const;
+  void SetColour(Terminal& t, std::uint8_t fg, std::string& out) const;
+  void Draw(Terminal& t, int r, int c, Shown shown, std::string& out) const;
+  void EraseToEnd(Terminal& t, std::string& out) const;
+  void EraseBelow(Terminal& t, std::string& out) const;
+
+  // Row r onto the terminal; (next_r, next_c) is where the cursor goes
+  // afterwards, to weigh the ways of ending the row against each other.
+  void PaintRow(Terminal& t, const Goal& goal, int r, int next_r, int next_c,
+                std::string& out) const;
+  // Every row that differs; then the model's cursor, unless shifted.
+  void PaintChanges(Terminal& t, const Goal& goal, std::string& out) const;
+  // The shortest of painting the changes and erasing, then repainting.
+  void PaintCheapest(Terminal& t, const ScreenModel& model, std::string& out) const;
+  void Scroll(Terminal& t, std::uint64_t lines, std::string& out) const;
+
+  RenderOptions options_;
+  std::array<Glyph, 256> glyphs_{};
+  Terminal terminal_;
+  bool invalid_ = true;
+  std::uint64_t scrolls_seen_ = 0;
+  std::uint64_t bells_seen_ = 0;
 };
 
 }  // namespace quorrin

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,9 @@ struct PaceCase {
   std::int16_t speed;
   std::uint16_t pace;
 };
+void PrintTo(const PaceCase& c, std::ostream* os) {
+  *os << "speed " << c.speed;
+}
 
 class PaceForSpeedTest : public testing::TestWithParam<PaceCase> {};
 
@@ -90,10 +95,10 @@ TEST(TitleScreen, ShowsThreeColouredLinesAndWaitsForAKeyOnlyAfterThePause) {
   for (std::size_t i = 0; i < pictures_before_wait; ++i) {
     EXPECT_EQ(recorder.Pictures()[i].at, 0);
   }
-  ExpectRow(*title, 0, "", Green);
+  EXPECT_EQ(title->RowText(0), "");
   ExpectRow(*title, 1, std::string(24, ' ') + "Vorlentis PRESENTS...", Green);
   ExpectRow(*title, 2, std::string(20, ' ') + "Quorrin version 1.0", Red);
-  for (int row = 3; row <= 5; ++row) ExpectRow(*title, row, "", Red);
+  for (int row = 3; row <= 5; ++row) EXPECT_EQ(title->RowText(row), "") << row;
   ExpectRow(*title, 6, std::string(29, ' ') + "By: Tuvrest", Blue);
   for (int row = 7; row < title->Rows(); ++row) EXPECT_EQ(title->RowText(row), "") << row;
   EXPECT_EQ(title->CursorRow(), 7);
@@ -110,6 +115,9 @@ struct TitleKeyCase {
   Micros typed_at;
   Micros prompt_at;
 };
+void PrintTo(const TitleKeyCase& c, std::ostream* os) {
+  *os << "typed at " << c.typed_at << " us";
+}
 
 class TitleKeyTest : public testing::TestWithParam<TitleKeyCase> {};
 
@@ -167,6 +175,9 @@ struct SpeedLineCase {
   std::string line;
   std::uint16_t pace;
 };
+void PrintTo(const SpeedLineCase& c, std::ostream* os) {
+  *os << '"' << c.line << '"';
+}
 
 class SpeedLineTest : public testing::TestWithParam<SpeedLineCase> {};
 
@@ -208,8 +219,9 @@ void ExpectGrowingSequence(const std::vector<std::vector<std::int16_t>>& rounds,
                            const TimeOfDay& time) {
   const auto digits = DrawnDigits(time, rounds.size());
   for (std::size_t r = 0; r < rounds.size(); ++r) {
-    EXPECT_EQ(rounds[r], std::vector<std::int16_t>(digits.begin(), digits.begin() + r + 1))
-        << "round " << r + 1;
+    const std::vector<std::int16_t> shown_so_far(
+        digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(r + 1));
+    EXPECT_EQ(rounds[r], shown_so_far) << "round " << r + 1;
   }
 }
 
@@ -250,6 +262,9 @@ struct MissCase {
   std::size_t round;
   std::size_t position;
 };
+void PrintTo(const MissCase& c, std::ostream* os) {
+  *os << "round " << c.round << " position " << c.position;
+}
 
 class MissTest : public testing::TestWithParam<MissCase> {};
 

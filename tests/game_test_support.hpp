@@ -209,7 +209,9 @@ class ScriptedPlayer {
 struct PlayedGame {
   explicit PlayedGame(std::string speed_line) : player(console, recorder, std::move(speed_line)) {}
 
-  int Run() { return console.Run([](Console& c) { RunGame(c); }); }
+  int Run() {
+    return console.Run([](Console& c) { RunGame(c); });
+  }
 
   HeadlessConsole console;
   ScreenRecorder recorder{console};

@@ -1,0 +1,17 @@
+// Invariant checks for the fuzz targets: a broken invariant prints what
+// broke and aborts, which libFuzzer reports as a crash and keeps the input.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+
+#define FUZZ_CHECK(condition, ...)                                                     \
+  do {                                                                                 \
+    if (!(condition)) {                                                                \
+      std::fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, __LINE__,       \
+                   #condition);                                                        \
+      std::fprintf(stderr, "  " __VA_ARGS__);                                          \
+      std::fprintf(stderr, "\n");                                                      \
+      std::abort();                                                                    \
+    }                                                                                  \
+  } while (false)

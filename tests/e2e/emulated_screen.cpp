@@ -1,0 +1,298 @@
+#include "tests/e2e/emulated_screen.hpp"
+
+#include <sstream>
+
+namespace quorrin::e2e {
+
+namespace {
+
+// ANSI colour index 0..7 -> PC colour (the table is its own inverse).
+constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int PcColour(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+    return kDefaultColour;
+  }
+  if (!VTERM_COLOR_IS_INDEXED(&colour) || colour.indexed.idx > 15) return kOtherColour;
+  const int index = colour.indexed.idx;
+  return kAnsiToPc[index & 7] + (index & 8);
+}
+
+std::string ColourName(int colour) {
+  if (colour == kDefaultColour) return "default";
+  if (colour == kOtherColour) return "non-16-colour";
+  return std::to_string(colour);
+}
+
+// Runs of equal colour over the non-blank cells of one row, e.g. "2@25-45".
+std::string ColourRuns(const Snapshot& snap, int row, bool foreground) {
+  std::string runs;
+  int start = 0;
+  int current = kDefaultColour;
+  auto flush = [&](int end) {
+    if (start != 0 && current != kDefaultColour) {
+      runs += " " + ColourName(current) + "@" + std::to_string(start);
+      if (end > start) runs += "-" + std::to_string(end);
+    }
+    start = 0;
+  };
+  for (int c = 1; c <= snap.columns; ++c) {
+    const Cell& cell = snap.At(row, c);
+    const int colour = foreground ? (cell.Blank() ? kDefaultColour : cell.fg) : cell.bg;
+    if (start != 0 && colour == current) continue;
+    flush(c - 1);
+    current = colour;
+    start = c;
+  }
+  flush(snap.columns);
+  return runs;
+}
+
+}  // namespace
+
+std::string Utf8(char32_t glyph) {
+  std::string out;
+  const auto g = static_cast<std::uint32_t>(glyph);
+  if (g < 0x80) {
+    out += static_cast<char>(g);
+  } else if (g < 0x800) {
+    out += static_cast<char>(0xC0 | (g >> 6));
+    out += static_cast<char>(0x80 | (g & 0x3F));
+  } else if (g < 0x10000) {
+    out += static_cast<char>(0xE0 | (g >> 12));
+    out += static_cast<char>(0x80 | ((g >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (g & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (g >> 18));
+    out += static_cast<char>(0x80 | ((g >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((g >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (g & 0x3F));
+  }
+  return out;
+}
+
+const Cell& Snapshot::At(int row, int column) const {
+  return cells.at(static_cast<std::size_t>((row - 1) * columns + (column - 1)));
+}
+
+std::string Snapshot::RowText(int row) const {
+  std::string text;
+  int last = 0;
+  for (int c = 1; c <= columns; ++c) {
+    if (!At(row, c).Blank()) last = c;
+  }
+  for (int c = 1; c <= last; ++c) {
+    const Cell& cell = At(row, c);
+    text += cell.glyph == 0 ? std::string(" ") : Utf8(cell.glyph);
+  }
+  return text;
+}
+
+std::string Snapshot::Dump() const {
+  std::ostringstream out;
+  out << "screen " << rows << " rows x " << columns << " columns, cursor at row " << cursor.row
+      << " column " << cursor.column << "\n";
+  out << "     ";
+  for (int c = 1; c <= columns; ++c) out << (c % 10 == 0 ? static_cast<char>('0' + (c / 10) % 10) : ' ');
+  out << "\n";
+  for (int r = 1; r <= rows; ++r) {
+    std::string line;
+    for (int c = 1; c <= columns; ++c) {
+      const Cell& cell = At(r, c);
+      line += cell.glyph == 0 ? std::string(" ") : Utf8(cell.glyph);
+    }
+    char number[8];
+    std::snprintf(number, sizeof number, "%3d", r);
+    out << number << " |" << line << "|";
+    const std::string fg = ColourRuns(*this, r, true);
+    const std::string bg = ColourRuns(*this, r, false);
+    if (!fg.empty()) out << " fg" << fg;
+    if (!bg.empty()) out << " bg" << bg;
+    out << "\n";
+    if (r == cursor.row) out << "     " << std::string(static_cast<std::size_t>(cursor.column - 1), ' ') << "^ cursor\n";
+  }
+  return out.str();
+}
+
+EmulatedScreen::EmulatedScreen(int rows, int columns)
+    : vt_(vterm_new(rows, columns)),
+      screen_(vterm_obtain_screen(vt_)),
+      state_(vterm_obtain_state(vt_)) {
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, &EmulatedScreen::OnVtermOutput, this);
+  callbacks_.damage = &EmulatedScreen::OnDamage;
+  callbacks_.moverect = &EmulatedScreen::OnMoveRect;
+  callbacks_.movecursor = &EmulatedScreen::OnMoveCursor;
+  callbacks_.settermprop = &EmulatedScreen::OnTermProp;
+  callbacks_.bell = &EmulatedScreen::OnBell;
+  vterm_screen_set_callbacks(screen_, &callbacks_, this);
+  // Like xterm: an alternate screen exists, so a program that switches to
+  // it is seen doing so.
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+  changed_ = false;
+}
+
+EmulatedScreen::~EmulatedScreen() { vterm_free(vt_); }
+
+int EmulatedScreen::OnDamage(VTermRect, void* self) {
+  static_cast<EmulatedScreen*>(self)->changed_ = true;
+  return 1;
+}
+
+int EmulatedScreen::OnMoveRect(VTermRect, VTermRect, void* self) {
+  static_cast<EmulatedScreen*>(self)->changed_ = true;
+  return 0;  // let libvterm report the move as damage
+}
+
+int EmulatedScreen::OnMoveCursor(VTermPos, VTermPos, int visible, void* self) {
+  auto* me = static_cast<EmulatedScreen*>(self);
+  me->changed_ = true;
+  me->cursor_visible_ = visible != 0;
+  return 1;
+}
+
+int EmulatedScreen::OnTermProp(VTermProp prop, VTermValue* value, void* self) {
+  auto* me = static_cast<EmulatedScreen*>(self);
+  if (prop == VTERM_PROP_CURSORVISIBLE) me->cursor_visible_ = value->boolean != 0;
+  if (prop == VTERM_PROP_ALTSCREEN) me->alt_screen_ = value->boolean != 0;
+  me->changed_ = true;
+  return 1;
+}
+
+int EmulatedScreen::OnBell(void* self) {
+  ++static_cast<EmulatedScreen*>(self)->bells_;
+  return 1;
+}
+
+void EmulatedScreen::OnVtermOutput(const char* bytes, std::size_t length, void* self) {
+  auto* me = static_cast<EmulatedScreen*>(self);
+  if (me->sink_) me->sink_(std::string_view(bytes, length));
+}
+
+bool EmulatedScreen::Feed(unsigned char byte) {
+  changed_ = false;
+  const char c = static_cast<char>(byte);
+  vterm_input_write(vt_, &c, 1);
+  return changed_;
+}
+
+void EmulatedScreen::FeedAll(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+void EmulatedScreen::Resize(int rows, int columns) { vterm_set_size(vt_, rows, columns); }
+
+void EmulatedScreen::Press(VTermKey key, VTermModifier modifiers) {
+  vterm_keyboard_key(vt_, key, modifiers);
+}
+
+int EmulatedScreen::Rows() const {
+  int rows = 0;
+  int columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  return rows;
+}
+
+int EmulatedScreen::Columns() const {
+  int rows = 0;
+  int columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  return columns;
+}
+
+Cell EmulatedScreen::At(int row, int column) const {
+  VTermScreenCell raw{};
+  Cell cell;
+  if (!vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw)) return cell;
+  const std::uint32_t glyph = raw.chars[0];
+  cell.glyph = glyph == static_cast<std::uint32_t>(-1) ? 0 : static_cast<char32_t>(glyph);
+  cell.fg = PcColour(raw.fg, true);
+  cell.bg = PcColour(raw.bg, false);
+  cell.bold = raw.attrs.bold != 0;
+  cell.reverse = raw.attrs.reverse != 0;
+  return cell;
+}
+
+std::string EmulatedScreen::RowText(int row) const {
+  std::string text;
+  int last = 0;
+  const int columns = Columns();
+  for (int c = 1; c <= columns; ++c) {
+    if (!At(row, c).Blank()) last = c;
+  }
+  for (int c = 1; c <= last; ++c) {
+    const Cell cell = At(row, c);
+    text += cell.glyph == 0 ? std::string(" ") : Utf8(cell.glyph);
+  }
+  return text;
+}
+
+Position EmulatedScreen::Cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(state_, &pos);
+  return Position{pos.row + 1, pos.col + 1};
+}
+
+bool EmulatedScreen::PenIsDefault() const {
+  VTermValue value{};
+  vterm_state_get_penattr(state_, VTERM_ATTR_FOREGROUND, &value);
+  if (!VTERM_COLOR_IS_DEFAULT_FG(&value.color)) return false;
+  vterm_state_get_penattr(state_, VTERM_ATTR_BACKGROUND, &value);
+  if (!VTERM_COLOR_IS_DEFAULT_BG(&value.color)) return false;
+  for (VTermAttr attr : {VTERM_ATTR_BOLD, VTERM_ATTR_ITALIC, VTERM_ATTR_BLINK, VTERM_ATTR_REVERSE,
+                         VTERM_ATTR_STRIKE}) {
+    vterm_state_get_penattr(state_, attr, &value);
+    if (value.boolean) return false;
+  }
+  vterm_state_get_penattr(state_, VTERM_ATTR_UNDERLINE, &value);
+  return value.number == 0;
+}
+
+std::string EmulatedScreen::PenDescription() const {
+  VTermValue fg{};
+  VTermValue bg{};
+  VTermValue bold{};
+  VTermValue reverse{};
+  vterm_state_get_penattr(state_, VTERM_ATTR_FOREGROUND, &fg);
+  vterm_state_get_penattr(state_, VTERM_ATTR_BACKGROUND, &bg);
+  vterm_state_get_penattr(state_, VTERM_ATTR_BOLD, &bold);
+  vterm_state_get_penattr(state_, VTERM_ATTR_REVERSE, &reverse);
+  std::string text = "fg " + ColourName(PcColour(fg.color, true)) + ", bg " +
+                     ColourName(PcColour(bg.color, false));
+  if (bold.boolean) text += ", bold";
+  if (reverse.boolean) text += ", reverse";
+  if (!PenIsDefault()) text += " (not the default pen)";
+  return text;
+}
+
+bool EmulatedScreen::Empty() const {
+  const int rows = Rows();
+  const int columns = Columns();
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= columns; ++c) {
+      if (!At(r, c).Blank()) return false;
+    }
+  }
+  return true;
+}
+
+Snapshot EmulatedScreen::Take() const {
+  Snapshot snap;
+  snap.rows = Rows();
+  snap.columns = Columns();
+  snap.cursor = Cursor();
+  snap.cells.reserve(static_cast<std::size_t>(snap.rows * snap.columns));
+  for (int r = 1; r <= snap.rows; ++r) {
+    for (int c = 1; c <= snap.columns; ++c) snap.cells.push_back(At(r, c));
+  }
+  return snap;
+}
+
+std::string EmulatedScreen::Dump() const {
+  return Take().Dump() + "cursor " + (cursor_visible_ ? "visible" : "hidden") + ", pen " +
+         PenDescription() + (alt_screen_ ? ", ALTERNATE SCREEN" : "") + ", bells " +
+         std::to_string(bells_) + "\n";
+}
+
+}  // namespace quorrin::e2e

@@ -1,0 +1,115 @@
+// A terminal as the player sees it: libvterm fed with everything the program
+// writes. Rows and columns count from 1 at the top-left, as the game's own
+// texts do.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <vterm.h>
+
+namespace quorrin::e2e {
+
+// Colours are PC colour numbers 0..15 (the ANSI indices mapped back).
+inline constexpr int kDefaultColour = -1;  // no SGR colour in force
+inline constexpr int kOtherColour = -2;    // 256-colour or RGB: never expected
+
+inline constexpr int kBlue = 1;
+inline constexpr int kGreen = 2;
+inline constexpr int kRed = 4;
+inline constexpr int kYellow = 14;
+inline constexpr int kWhite = 15;
+
+struct Cell {
+  char32_t glyph = 0;  // 0: nothing was ever written there
+  int fg = kDefaultColour;
+  int bg = kDefaultColour;
+  bool bold = false;
+  bool reverse = false;
+
+  bool Blank() const { return glyph == 0 || glyph == U' '; }
+  bool operator==(const Cell&) const = default;
+};
+
+struct Position {
+  int row = 1;
+  int column = 1;
+  bool operator==(const Position&) const = default;
+};
+
+// A copy of the whole screen at one moment.
+struct Snapshot {
+  int rows = 0;
+  int columns = 0;
+  std::vector<Cell> cells;
+  Position cursor;
+
+  const Cell& At(int row, int column) const;
+  // The row's glyphs in UTF-8, trailing blanks dropped.
+  std::string RowText(int row) const;
+  bool operator==(const Snapshot&) const = default;
+  // Rows as text with their row numbers, the runs of colour on each row and
+  // a caret under the cursor.
+  std::string Dump() const;
+};
+
+std::string Utf8(char32_t glyph);
+
+class EmulatedScreen {
+ public:
+  EmulatedScreen(int rows, int columns);
+  ~EmulatedScreen();
+  EmulatedScreen(const EmulatedScreen&) = delete;
+  EmulatedScreen& operator=(const EmulatedScreen&) = delete;
+
+  // Bytes the terminal sends back on its own (answers to queries) and for
+  // keys pressed with Press.
+  void OnOutput(std::function<void(std::string_view)> sink) { sink_ = std::move(sink); }
+
+  // Feeds one byte; true when it changed a cell, the cursor or a mode.
+  bool Feed(unsigned char byte);
+  void FeedAll(std::string_view bytes);
+  void Resize(int rows, int columns);
+  // What the terminal sends for a key, in its current modes (cursor keys
+  // follow DECCKM, as a real terminal's do).
+  void Press(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
+
+  int Rows() const;
+  int Columns() const;
+  Cell At(int row, int column) const;
+  std::string RowText(int row) const;
+  Position Cursor() const;
+  bool CursorVisible() const { return cursor_visible_; }
+  bool AltScreen() const { return alt_screen_; }
+  int Bells() const { return bells_; }
+  // True when a plain character written now would get the terminal's
+  // default colours and no attributes.
+  bool PenIsDefault() const;
+  std::string PenDescription() const;
+  bool Empty() const;
+  Snapshot Take() const;
+  std::string Dump() const;
+
+ private:
+  static int OnDamage(VTermRect rect, void* self);
+  static int OnMoveRect(VTermRect dest, VTermRect src, void* self);
+  static int OnMoveCursor(VTermPos pos, VTermPos old, int visible, void* self);
+  static int OnTermProp(VTermProp prop, VTermValue* value, void* self);
+  static int OnBell(void* self);
+  static void OnVtermOutput(const char* bytes, std::size_t length, void* self);
+
+  VTerm* vt_;
+  VTermScreen* screen_;
+  VTermState* state_;
+  VTermScreenCallbacks callbacks_{};
+  std::function<void(std::string_view)> sink_;
+  bool changed_ = false;
+  bool cursor_visible_ = true;
+  bool alt_screen_ = false;
+  int bells_ = 0;
+};
+
+}  // namespace quorrin::e2e
