@@ -43,18 +43,11 @@ Renderer::Renderer(RenderOptions options) : options_(options) {
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
     std::string bytes;
-    if (options_.utf8) {
-      const char32_t cp = Cp437Codepoint(c);
-      // A control character, C0 or C1, must never come from a cell.
-      if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
-        bytes = "?";
-      } else {
-        AppendUtf8(cp, bytes);
-      }
-    } else {
-      const char stand_in = Cp437AsciiStandIn(c);
-      bytes.assign(1, stand_in >= 0x20 && stand_in < 0x7F ? stand_in : '?');
-    }
+    const char32_t cp =
+        options_.utf8 ? Cp437Codepoint(c) : static_cast<char32_t>(Cp437AsciiStandIn(c));
+    // A control character, C0 or C1, must never come from a cell.
+    const bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
+    AppendUtf8(control ? U'?' : cp, bytes);
     Glyph& g = glyphs_[c];
     std::copy(bytes.begin(), bytes.end(), g.bytes);
     g.size = static_cast<std::uint8_t>(bytes.size());
@@ -114,8 +107,26 @@ void Renderer::Motion(const Terminal& t, int r, int c, std::string& out) const {
   std::string vertical;
   if (r > t.row) {
     vertical = Repeat(r - t.row, '\n', 'B');  // LF cannot scroll: r is inside the screen
+  } else if (r + 1 == t.row) {
+    vertical = "\x1bM";  // RI: it cannot scroll, as the cursor is not on the top row
   } else if (r < t.row) {
     vertical = Csi(t.row - r, 'A');
+  }
+
+  if (!t.column_known && r == t.row && c == t.columns - 1) {
+    // Back to the cell just written in the last column, the cursor still
+    // waiting to wrap. Some terminals (libvterm) go on waiting after a move
+    // that does not change the position, so the move leaves the cell and
+    // comes back. On a 1x1 screen there is nowhere to go, and no need: the
+    // wrap scrolls the one line away and the next glyph lands on this cell.
+    if (t.columns > 1) {
+      std::string s = "\r";
+      rightwards(0, s);
+      out += s;
+    } else if (t.rows > 1) {
+      out += r + 1 < t.rows ? "\r\n\x1bM" : "\r\x1bM\n";
+    }
+    return;
   }
 
   // On a tie the absolute move wins, then the one from column 1: they do
@@ -153,36 +164,32 @@ std::size_t Renderer::MotionCost(const Terminal& t, int r, int c) const {
 void Renderer::MoveTo(Terminal& t, int r, int c, std::string& out) const {
   if (t.row == r && t.column_known && t.column == c) return;
   Motion(t, r, c, out);
+  if (t.rows == 1 && t.columns == 1) return;  // see Motion
   t.row = r;
   t.column = c;
   t.column_known = true;
 }
 
 void Renderer::SetColour(Terminal& t, std::uint8_t fg, std::string& out) const {
+  // The first render reset the colours, so the current ones are known.
   if (fg == DefaultForeground) {
     out += "\x1b[m";
+  } else if (const int base = 30 + AnsiIndex[fg & 7]; options_.colours == ColourMode::Bright16) {
+    out += "\x1b[" + std::to_string(fg >= 8 ? base + 60 : base) + 'm';
   } else {
-    const int base = 30 + AnsiIndex[fg & 7];
+    // 8 colours: bold stands for bright, so both the colour and the
+    // boldness may have to change.
+    const std::string colour = std::to_string(base);
     const bool bright = fg >= 8;
-    const std::string colour =
-        std::to_string(bright && options_.colours == ColourMode::Bright16 ? base + 60 : base);
-    if (options_.colours == ColourMode::Bright16) {
-      out += (t.sgr == UnknownSgr ? "\x1b[0;" : "\x1b[") + colour + 'm';
-    } else if (t.sgr == UnknownSgr) {
-      out += (bright ? "\x1b[0;1;" : "\x1b[0;") + colour + 'm';
+    const bool was_bright = t.sgr >= 8 && t.sgr < DefaultForeground;
+    const bool same_colour = t.sgr != DefaultForeground && (t.sgr & 7) == (fg & 7);
+    if (bright == was_bright) {
+      out += "\x1b[" + colour + 'm';
+    } else if (bright) {
+      out += same_colour ? "\x1b[1m" : "\x1b[1;" + colour + 'm';
     } else {
-      // 8 colours: bold stands for bright, so both the colour and the
-      // boldness may have to change.
-      const bool was_bright = t.sgr >= 8 && t.sgr < DefaultForeground;
-      const bool same_colour = t.sgr != DefaultForeground && (t.sgr & 7) == (fg & 7);
-      if (bright == was_bright) {
-        out += "\x1b[" + colour + 'm';
-      } else if (bright) {
-        out += same_colour ? "\x1b[1m" : "\x1b[1;" + colour + 'm';
-      } else {
-        // Resetting all and setting the colour is shorter than 22;3x.
-        out += same_colour ? "\x1b[22m" : "\x1b[0;" + colour + 'm';
-      }
+      // Resetting all and setting the colour is shorter than 22;3x.
+      out += same_colour ? "\x1b[22m" : "\x1b[0;" + colour + 'm';
     }
   }
   t.sgr = fg;
@@ -373,7 +380,7 @@ void Renderer::Render(const ScreenModel& model, std::string& out) {
     PaintChanges(t, Goal{model, static_cast<int>(lines)}, after_out);
     Scroll(t, lines, after_out);
     PaintCheapest(t, model, after_out);
-    if (first_out.size() < after_out.size()) {
+    if (first_out.size() <= after_out.size()) {
       t = std::move(first);
       out += first_out;
     } else {

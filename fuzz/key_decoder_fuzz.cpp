@@ -72,12 +72,12 @@ constexpr std::array<bool, 256> KnownScans = [] {
   range(59, 68);    // F1..F10
   range(84, 113);   // Shift, Ctrl and Alt F1..F10
   range(133, 140);  // F11, F12 and their variants
-  for (int s : {71, 72, 73, 75, 77, 79, 80, 81, 82, 83}) range(s, s);  // plain and Shift
+  for (int s : {71, 72, 73, 75, 77, 79, 80, 81, 82, 83}) range(s, s);            // plain and Shift
   for (int s : {119, 141, 132, 115, 116, 117, 145, 118, 146, 147}) range(s, s);  // Ctrl
   for (int s : {151, 152, 153, 155, 157, 159, 160, 161, 162, 163}) range(s, s);  // Alt
-  range(16, 25);    // Alt Q..P
-  range(30, 38);    // Alt A..L
-  range(44, 50);    // Alt Z..M
+  range(16, 25);                                                                 // Alt Q..P
+  range(30, 38);                                                                 // Alt A..L
+  range(44, 50);                                                                 // Alt Z..M
   range(120, 131);  // Alt 1..0, minus, equals
   range(15, 15);    // Shift-Tab
   range(3, 3);      // Ctrl-2
@@ -110,9 +110,8 @@ void FeedChecked(KeyDecoder& d, std::span<const std::uint8_t> bytes, Micros at, 
   FUZZ_CHECK(run.keys.size() - before <= bytes.size() + 1, "%zu keys from %zu bytes",
              run.keys.size() - before, bytes.size());
   const auto deadline = d.Deadline();
-  FUZZ_CHECK(!deadline || *deadline == at + Timeout,
-             "deadline %lld after bytes at %lld", static_cast<long long>(deadline.value_or(0)),
-             static_cast<long long>(at));
+  FUZZ_CHECK(!deadline || *deadline == at + Timeout, "deadline %lld after bytes at %lld",
+             static_cast<long long>(deadline.value_or(0)), static_cast<long long>(at));
 }
 
 void ExpireChecked(KeyDecoder& d, Micros now, Run& run) {
@@ -122,8 +121,7 @@ void ExpireChecked(KeyDecoder& d, Micros now, Run& run) {
   CheckKeys(run.keys, before);
   if (deadline && now >= *deadline) {
     FUZZ_CHECK(!d.Deadline(), "still pending after Expire at its deadline");
-    FUZZ_CHECK(run.keys.size() - before <= 1, "%zu keys from one expiry",
-               run.keys.size() - before);
+    FUZZ_CHECK(run.keys.size() - before <= 1, "%zu keys from one expiry", run.keys.size() - before);
   } else {
     FUZZ_CHECK(run.keys.size() == before, "Expire before the deadline gave keys");
     FUZZ_CHECK(d.Deadline() == deadline, "Expire before the deadline changed it");
@@ -193,8 +191,7 @@ std::vector<Key> FeedMerged(bool utf8, const std::vector<Event>& events) {
 }
 
 void CheckSame(const std::vector<Key>& want, const std::vector<Key>& got, const char* how) {
-  FUZZ_CHECK(want.size() == got.size(), "%s: %zu keys, as given %zu", how, got.size(),
-             want.size());
+  FUZZ_CHECK(want.size() == got.size(), "%s: %zu keys, as given %zu", how, got.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     FUZZ_CHECK(want[i] == got[i], "%s: key %zu is %u/%u, as given %u/%u", how, i, got[i].code,
                got[i].scan, want[i].code, want[i].scan);
@@ -231,7 +228,9 @@ constexpr Known KnownSequences[] = {
     {"\x1bOM", Key::Char(13)},
     {"\x1b[Z", Key::Special(15)},
     {"\x1bq", Key::Special(16)},
-    {"\x1b" "0", Key::Special(129)},
+    {"\x1b"
+     "0",
+     Key::Special(129)},
     {"\xc3\xa9", Key::Char(130), Known::Utf8Only},
     {"\xe2\x96\x88", Key::Char(219), Known::Utf8Only},
     {"\xe9", Key::Char(130), Known::Latin1Only},
@@ -243,8 +242,8 @@ void CheckKnown(KeyDecoder& d, bool utf8, Run& run, std::size_t pick) {
     if (k.mode == Known::Both || (k.mode == Known::Utf8Only) == utf8) usable.push_back(&k);
   }
   const Known& k = *usable[pick % usable.size()];
-  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(k.bytes.data()),
-                               k.bytes.size());
+  const auto bytes =
+      std::span(reinterpret_cast<const std::uint8_t*>(k.bytes.data()), k.bytes.size());
   const std::size_t before = run.keys.size();
   d.Feed(bytes, run.now, run.keys);
   FUZZ_CHECK(!d.Deadline(), "known sequence %zu left pending", pick % usable.size());
@@ -269,8 +268,7 @@ void CheckIntroduced(KeyDecoder& d, Run& run, std::uint8_t intro,
   const std::size_t before = run.keys.size();
   d.Feed(seq, run.now, run.keys);
   Settle(d, run, 0);
-  FUZZ_CHECK(run.keys.size() <= before + 1, "%zu keys from one sequence",
-             run.keys.size() - before);
+  FUZZ_CHECK(run.keys.size() <= before + 1, "%zu keys from one sequence", run.keys.size() - before);
   constexpr std::string_view KeypadChars = "0123456789+-*/.,=\r";
   for (std::size_t i = before; i < run.keys.size(); ++i) {
     const Key k = run.keys[i];

@@ -152,14 +152,14 @@ class Harness {
     for (std::size_t at = from; at < shadow_.size(); ++at) {
       FUZZ_CHECK(at < furthest_, "recalled position %zu beyond the furthest %zu", at, furthest_);
       FUZZ_CHECK(buffer_[at] >= ' ' && buffer_[at] == static_cast<std::uint8_t>(shadow_[at]),
-                 "recalled %02x at %zu, buffer holds %02x",
-                 static_cast<std::uint8_t>(shadow_[at]), at, buffer_[at]);
+                 "recalled %02x at %zu, buffer holds %02x", static_cast<std::uint8_t>(shadow_[at]),
+                 at, buffer_[at]);
     }
     const std::size_t end = shadow_.size();
     const bool more = end < furthest_ && end < LineInput::MaxLineLength && buffer_[end] >= ' ';
     if (key_.code == CtrlF || shadow_.size() == from) {
-      FUZZ_CHECK(!more, "recall stopped at %zu before the furthest %zu (byte %02x)", end,
-                 furthest_, buffer_[end]);
+      FUZZ_CHECK(!more, "recall stopped at %zu before the furthest %zu (byte %02x)", end, furthest_,
+                 buffer_[end]);
     }
   }
 
@@ -176,8 +176,7 @@ class Harness {
     // begins before asking for it.
     const std::string line = input_.Line();
     FUZZ_CHECK(line.size() <= LineInput::MaxLineLength, "Line() of %zu characters", line.size());
-    FUZZ_CHECK(line == shadow_, "Line() \"%s\", echo built \"%s\"", line.c_str(),
-               shadow_.c_str());
+    FUZZ_CHECK(line == shadow_, "Line() \"%s\", echo built \"%s\"", line.c_str(), shadow_.c_str());
   }
 
   // One ReadNumber, then the plain reader over the same lines.

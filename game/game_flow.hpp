@@ -24,7 +24,7 @@ constexpr std::uint16_t PaceForSpeed(std::int16_t speed) {
   // Reducing the exact difference to 16 bits equals reducing the product
   // and then the difference, as 16-bit arithmetic does.
   const std::int32_t pace = std::int32_t{BasePaceMs} - std::int32_t{speed} * PaceStepMs;
-  return static_cast<std::uint16_t>(pace < 0 ? 0 : pace);
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(pace));
 }
 
 }  // namespace quorrin

@@ -65,7 +65,7 @@ TEST_F(RendererTest, DigitShownAndClearedAgain) {
   EXPECT_EQ(Text("5"), "\x1b[97m5");
   EXPECT_EQ(After([](ScreenModel& m) { m.EndLine(); }), "\r\n");
   // Blanking one cell beats erasing the screen.
-  EXPECT_EQ(Cleared(), "\x1b[H \r");
+  EXPECT_EQ(Cleared(), "\x1bM \r");
   // The same colour again needs no SGR.
   EXPECT_EQ(Text("7"), "7");
 }
@@ -175,6 +175,17 @@ TEST_F(RendererTest, LastColumnIsLeftByCarriageReturn) {
   EXPECT_EQ(model_.RowText(0), "def");
 }
 
+TEST_F(RendererTest, CursorBackOnTheLastColumnJustWritten) {
+  model_ = ScreenModel(4, 2);
+  Cleared();
+  Text("abc");
+  model_.Resize(3, 2);  // pulls the cursor onto the 'c'
+  renderer_.Invalidate();
+  // Some terminals keep waiting to wrap after a move to where the cursor
+  // already is, so it goes away and back.
+  EXPECT_EQ(After([](ScreenModel&) {}), "\x1b[H\x1b[Jabc\rab");
+}
+
 TEST_F(RendererTest, BellsAreSentAfterTheText) {
   Cleared();
   EXPECT_EQ(Text("\a"), "\a");
@@ -198,7 +209,9 @@ TEST_F(RendererTest, ResizeRepaintsAtTheNewSize) {
   Text("ab");
   model_.Resize(1, 1);
   renderer_.Invalidate();
-  EXPECT_EQ(After([](ScreenModel&) {}), "\x1b[H\x1b[Ja\r");
+  // The one cell is the last column: the cursor stays waiting to wrap,
+  // which on 1x1 lands the next glyph on the same cell.
+  EXPECT_EQ(After([](ScreenModel&) {}), "\x1b[H\x1b[Ja");
 }
 
 class NoColourRendererTest : public RendererTest {

@@ -71,6 +71,10 @@ std::string Utf8(char32_t glyph) {
   return out;
 }
 
+void PrintTo(const Position& position, std::ostream* out) {
+  *out << "row " << position.row << " column " << position.column;
+}
+
 const Cell& Snapshot::At(int row, int column) const {
   return cells.at(static_cast<std::size_t>((row - 1) * columns + (column - 1)));
 }
@@ -93,7 +97,8 @@ std::string Snapshot::Dump() const {
   out << "screen " << rows << " rows x " << columns << " columns, cursor at row " << cursor.row
       << " column " << cursor.column << "\n";
   out << "     ";
-  for (int c = 1; c <= columns; ++c) out << (c % 10 == 0 ? static_cast<char>('0' + (c / 10) % 10) : ' ');
+  for (int c = 1; c <= columns; ++c)
+    out << (c % 10 == 0 ? static_cast<char>('0' + (c / 10) % 10) : ' ');
   out << "\n";
   for (int r = 1; r <= rows; ++r) {
     std::string line;
@@ -101,7 +106,7 @@ std::string Snapshot::Dump() const {
       const Cell& cell = At(r, c);
       line += cell.glyph == 0 ? std::string(" ") : Utf8(cell.glyph);
     }
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%3d", r);
     out << number << " |" << line << "|";
     const std::string fg = ColourRuns(*this, r, true);
@@ -109,7 +114,9 @@ std::string Snapshot::Dump() const {
     if (!fg.empty()) out << " fg" << fg;
     if (!bg.empty()) out << " bg" << bg;
     out << "\n";
-    if (r == cursor.row) out << "     " << std::string(static_cast<std::size_t>(cursor.column - 1), ' ') << "^ cursor\n";
+    if (r == cursor.row)
+      out << "     " << std::string(static_cast<std::size_t>(cursor.column - 1), ' ')
+          << "^ cursor\n";
   }
   return out.str();
 }
@@ -133,7 +140,9 @@ EmulatedScreen::EmulatedScreen(int rows, int columns)
   changed_ = false;
 }
 
-EmulatedScreen::~EmulatedScreen() { vterm_free(vt_); }
+EmulatedScreen::~EmulatedScreen() {
+  vterm_free(vt_);
+}
 
 int EmulatedScreen::OnDamage(VTermRect, void* self) {
   static_cast<EmulatedScreen*>(self)->changed_ = true;
@@ -181,7 +190,9 @@ void EmulatedScreen::FeedAll(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
-void EmulatedScreen::Resize(int rows, int columns) { vterm_set_size(vt_, rows, columns); }
+void EmulatedScreen::Resize(int rows, int columns) {
+  vterm_set_size(vt_, rows, columns);
+}
 
 void EmulatedScreen::Press(VTermKey key, VTermModifier modifiers) {
   vterm_keyboard_key(vt_, key, modifiers);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,7 @@ struct Position {
   int column = 1;
   bool operator==(const Position&) const = default;
 };
+void PrintTo(const Position& position, std::ostream* out);
 
 // A copy of the whole screen at one moment.
 struct Snapshot {

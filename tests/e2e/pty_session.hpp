@@ -132,7 +132,7 @@ class Session {
 
   EmulatedScreen screen_;
   int master_ = -1;
-  int slave_ = -1;   // kept open: the modes stay readable after the program ends
+  int slave_ = -1;    // kept open: the modes stay readable after the program ends
   int reports_ = -1;  // from the job-control shell
   pid_t shell_pid_ = -1;
   pid_t pid_ = -1;
@@ -145,6 +145,8 @@ class Session {
   termios modes_at_start_{};
   Clock::time_point started_at_;
   Clock::time_point matched_at_;
+  Clock::time_point last_fed_at_;  // arrival of the last byte shown
+  bool pressing_ = false;          // the terminal's output is a key press
   std::vector<LogEntry> log_;
 };
 

@@ -1,0 +1,256 @@
+// The screen model and the renderer under any sequence of operations.
+//
+// Input: two bytes for the starting size, then operations, each a byte
+// whose high nibble is the kind and low nibble a parameter (see Apply).
+// Every input is run once per combination of render options.
+//
+// Checked: the cursor stays inside the screen; the renderer's bytes hold no
+// control code but ESC, CR, LF, BS and BEL, every ESC starts a well-formed
+// CSI sequence, BEL only for bells the model rang, no background colour and
+// no colour beyond what the colour mode allows; the bytes are valid UTF-8
+// without C1 controls in UTF-8 mode and pure ASCII otherwise.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/renderer.hpp"
+#include "console/screen_model.hpp"
+#include "fuzz/fuzz_check.hpp"
+
+namespace {
+
+using quorrin::ColourMode;
+using quorrin::Renderer;
+using quorrin::RenderOptions;
+using quorrin::ScreenModel;
+
+constexpr std::uint8_t Esc = 0x1B;
+constexpr std::uint8_t Bel = 0x07;
+
+void Dump(std::string_view out, std::size_t at) {
+  const std::size_t from = at > 24 ? at - 24 : 0;
+  std::fprintf(stderr, "output around byte %zu:", at);
+  for (std::size_t i = from; i < out.size() && i < at + 24; ++i) {
+    std::fprintf(stderr, i == at ? " [%02x]" : " %02x", static_cast<std::uint8_t>(out[i]));
+  }
+  std::fprintf(stderr, "\n");
+}
+
+#define OUT_CHECK(condition, ...)       \
+  do {                                  \
+    if (!(condition)) Dump(out, i);     \
+    FUZZ_CHECK(condition, __VA_ARGS__); \
+  } while (false)
+
+// Checks the parameters of one SGR sequence against the colour mode.
+void CheckSgr(std::string_view params, ColourMode mode, std::string_view out, std::size_t i) {
+  std::size_t start = 0;
+  while (start <= params.size()) {
+    std::size_t end = params.find(';', start);
+    if (end == std::string_view::npos) end = params.size();
+    const std::string_view p = params.substr(start, end - start);
+    int n = 0;
+    for (char c : p) {
+      OUT_CHECK(c >= '0' && c <= '9', "SGR parameter byte %02x", static_cast<std::uint8_t>(c));
+      n = n * 10 + (c - '0');
+      if (n > 1000) n = 1000;
+    }
+    OUT_CHECK(!(n >= 40 && n <= 49) && !(n >= 100 && n <= 107), "SGR %d sets a background", n);
+    OUT_CHECK(n != 38 && n != 48, "SGR %d: extended colour", n);
+    if (mode == ColourMode::None) {
+      OUT_CHECK(!(n >= 30 && n <= 37) && !(n >= 90 && n <= 97) && n != 1, "SGR %d without colours",
+                n);
+    } else if (mode == ColourMode::Basic8) {
+      OUT_CHECK(!(n >= 90 && n <= 97), "SGR %d with 8 colours", n);
+    }
+    start = end + 1;
+  }
+}
+
+// The length of the valid UTF-8 character at the start of `s`, 0 if none.
+std::size_t Utf8Length(std::string_view s, char32_t& cp) {
+  const auto b0 = static_cast<std::uint8_t>(s[0]);
+  std::size_t n = 0;
+  char32_t min = 0;
+  if (b0 >= 0xC0 && b0 <= 0xDF) {
+    n = 2;
+    cp = b0 & 0x1Fu;
+    min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    n = 3;
+    cp = b0 & 0x0Fu;
+    min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF7) {
+    n = 4;
+    cp = b0 & 0x07u;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (s.size() < n) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto b = static_cast<std::uint8_t>(s[k]);
+    if ((b & 0xC0u) != 0x80u) return 0;
+    cp = (cp << 6) | (b & 0x3Fu);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+// Returns the number of BELs.
+std::size_t CheckOutput(std::string_view out, const RenderOptions& options) {
+  std::size_t bells = 0;
+  std::size_t i = 0;
+  while (i < out.size()) {
+    const auto b = static_cast<std::uint8_t>(out[i]);
+    if (b == Esc) {
+      OUT_CHECK(i + 1 < out.size() && out[i + 1] == '[', "ESC without [");
+      std::size_t j = i + 2;
+      while (j < out.size() && out[j] >= 0x30 && out[j] <= 0x3F) ++j;
+      const std::size_t params_end = j;
+      while (j < out.size() && out[j] >= 0x20 && out[j] <= 0x2F) ++j;
+      OUT_CHECK(j < out.size() && out[j] >= 0x40 && out[j] <= 0x7E, "CSI without a final byte");
+      if (out[j] == 'm' && params_end == j) {
+        CheckSgr(out.substr(i + 2, params_end - (i + 2)), options.colours, out, i);
+      }
+      i = j + 1;
+    } else if (b == '\r' || b == '\n' || b == '\b') {
+      ++i;
+    } else if (b == Bel) {
+      ++bells;
+      ++i;
+    } else {
+      OUT_CHECK(b >= 0x20 && b != 0x7F, "control byte %02x", b);
+      if (b < 0x80) {
+        ++i;
+        continue;
+      }
+      OUT_CHECK(options.utf8, "byte %02x in ASCII mode", b);
+      char32_t cp = 0;
+      const std::size_t n = Utf8Length(out.substr(i), cp);
+      OUT_CHECK(n > 0, "invalid UTF-8");
+      OUT_CHECK(cp >= 0xA0, "C1 control U+%04X", static_cast<unsigned>(cp));
+      i += n;
+    }
+  }
+  return bells;
+}
+
+class Run {
+ public:
+  Run(RenderOptions options, int columns, int rows)
+      : options_(options), model_(columns, rows), renderer_(options) {}
+
+  void Apply(std::span<const std::uint8_t> ops) {
+    std::size_t i = 0;
+    auto next = [&]() -> std::uint8_t { return i < ops.size() ? ops[i++] : 0; };
+    while (i < ops.size()) {
+      const std::uint8_t op = next();
+      const unsigned kind = op >> 4;
+      const unsigned arg = op & 0x0Fu;
+      switch (kind) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+          for (unsigned k = 0; k <= arg && i < ops.size(); ++k) Put(next());
+          break;
+        case 6:
+          Put(static_cast<std::uint8_t>(arg));  // the controls 7, 8, 10 and 13 among them
+          break;
+        case 7:
+          Put(static_cast<std::uint8_t>(16 + arg));
+          break;
+        case 8:
+          model_.SetForeground(static_cast<std::uint8_t>(arg));
+          break;
+        case 9:
+          if (arg == 0) {
+            model_.SetForeground(quorrin::DefaultForeground);
+          } else {
+            model_.Clear();
+          }
+          break;
+        case 10:
+          model_.EndLine();
+          break;
+        case 11: {
+          const int columns = 1 + next() % 200;
+          const int rows = 1 + next() % 100;
+          model_.Resize(columns, rows);
+          break;
+        }
+        case 12:
+          renderer_.Invalidate();
+          break;
+        case 13:
+          Render();
+          break;
+        case 14: {
+          const std::uint8_t code = next();
+          for (unsigned k = 0; k < (arg + 1) * 16; ++k) Put(code);
+          break;
+        }
+        default:
+          Restore();
+          break;
+      }
+      CheckCursor();
+    }
+    Render();
+  }
+
+ private:
+  void Put(std::uint8_t code) {
+    model_.Put(code);
+    CheckCursor();
+  }
+
+  void CheckCursor() const {
+    FUZZ_CHECK(model_.CursorRow() >= 0 && model_.CursorRow() < model_.Rows() &&
+                   model_.CursorColumn() >= 0 && model_.CursorColumn() < model_.Columns(),
+               "cursor at row %d, column %d of %dx%d", model_.CursorRow(), model_.CursorColumn(),
+               model_.Columns(), model_.Rows());
+  }
+
+  void Render() {
+    std::string out;
+    renderer_.Render(model_, out);
+    const std::size_t bels = CheckOutput(out, options_);
+    const std::uint64_t rung = model_.Bells() - bells_rendered_;
+    bells_rendered_ = model_.Bells();
+    FUZZ_CHECK((bels > 0) == (rung > 0) && bels <= rung, "%zu BEL for %llu bells", bels,
+               static_cast<unsigned long long>(rung));
+  }
+
+  void Restore() {
+    std::string out;
+    renderer_.Restore(out);
+    FUZZ_CHECK(CheckOutput(out, options_) == 0, "BEL on restore");
+  }
+
+  RenderOptions options_;
+  ScreenModel model_;
+  Renderer renderer_;
+  std::uint64_t bells_rendered_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const int columns = 1 + data[0] % 200;
+  const int rows = 1 + data[1] % 100;
+  const auto ops = std::span(data + 2, size - 2);
+  for (bool utf8 : {true, false}) {
+    for (ColourMode colours : {ColourMode::None, ColourMode::Basic8, ColourMode::Bright16}) {
+      Run(RenderOptions{utf8, colours}, columns, rows).Apply(ops);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,725 @@
+#include "tests/e2e/pty_session.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+extern char** environ;
+
+namespace quorrin::e2e {
+
+namespace {
+
+// What the job-control shell reports over its pipe.
+struct ShellReport {
+  int kind;  // kStarted: value is the program's pid; kStatus: value is a wait status
+  int value;
+};
+constexpr int kStarted = 1;
+constexpr int kStatus = 2;
+
+// Everything the forked children need, prepared before the fork: after it
+// they only make system calls.
+struct ChildPlan {
+  const char* program = nullptr;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+  const char* slave_name = nullptr;
+  int stdout_fd = -1;
+  int report_fd = -1;
+  int close_in_shell[2] = {-1, -1};
+};
+
+class ChildStrings {
+ public:
+  char* Keep(std::string text) {
+    storage_.push_back(std::make_unique<std::string>(std::move(text)));
+    return storage_.back()->data();
+  }
+
+ private:
+  std::vector<std::unique_ptr<std::string>> storage_;
+};
+
+bool IsLocaleVariable(std::string_view name) {
+  return name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_");
+}
+
+// The test process's environment without what would change how the program
+// draws, plus a 16-colour xterm and a UTF-8 locale, plus the test's own.
+std::vector<std::string> ProgramEnvironment(
+    const std::vector<std::pair<std::string, std::optional<std::string>>>& changes) {
+  std::vector<std::pair<std::string, std::string>> vars;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const auto equals = text.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string name(text.substr(0, equals));
+    if (name == "TERM" || name == "COLORTERM" || name == "NO_COLOR" || name == "COLUMNS" ||
+        name == "LINES" || IsLocaleVariable(name)) {
+      continue;
+    }
+    vars.emplace_back(name, std::string(text.substr(equals + 1)));
+  }
+  vars.emplace_back("TERM", "xterm-256color");
+  vars.emplace_back("LANG", "C.UTF-8");
+  vars.emplace_back("LC_ALL", "C.UTF-8");
+  for (const auto& [name, value] : changes) {
+    std::erase_if(vars, [&](const auto& var) { return var.first == name; });
+    if (value) vars.emplace_back(name, *value);
+  }
+  std::vector<std::string> env;
+  for (const auto& [name, value] : vars) env.push_back(name + "=" + value);
+  return env;
+}
+
+void FillCommand(ChildPlan& plan, ChildStrings& strings, const std::string& program,
+                 const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment) {
+  plan.program = strings.Keep(program);
+  plan.argv.push_back(strings.Keep(program));
+  for (const auto& argument : arguments) plan.argv.push_back(strings.Keep(argument));
+  plan.argv.push_back(nullptr);
+  for (const auto& var : environment) plan.envp.push_back(strings.Keep(var));
+  plan.envp.push_back(nullptr);
+}
+
+void WriteAll(int fd, const void* data, std::size_t length) {
+  const char* bytes = static_cast<const char*>(data);
+  while (length > 0) {
+    const ssize_t n = write(fd, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+void Say(const char* text) {
+  WriteAll(2, text, std::strlen(text));
+}
+
+// In a freshly forked child: default signal handling, nothing blocked, no
+// descriptors but 0..2, then the program.
+[[noreturn]] void ExecProgram(const ChildPlan& plan) {
+  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  close_range(3, ~0U, 0);
+  execve(plan.program, plan.argv.data(), plan.envp.data());
+  Say("e2e: cannot start the program: ");
+  Say(std::strerror(errno));
+  Say("\n");
+  _exit(127);
+}
+
+// The session leader of the pty: a minimal job-control shell.
+[[noreturn]] void RunJobShell(const ChildPlan& plan) {
+  for (int fd : plan.close_in_shell) close(fd);
+  setsid();
+  const int tty = open(plan.slave_name, O_RDWR);
+  if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) < 0) {
+    Say("e2e: cannot take the pty as controlling terminal\n");
+    _exit(126);
+  }
+  // A shell ignores the keyboard's signals and the job-control ones.
+  for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU}) signal(sig, SIG_IGN);
+  signal(SIGCHLD, SIG_DFL);
+
+  const pid_t child = fork();
+  if (child < 0) _exit(125);
+  if (child == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(tty, getpid());  // SIGTTOU is still ignored here
+    dup2(tty, 0);
+    dup2(plan.stdout_fd >= 0 ? plan.stdout_fd : tty, 1);
+    dup2(tty, 2);
+    ExecProgram(plan);
+  }
+  setpgid(child, child);
+  const ShellReport started{kStarted, child};
+  WriteAll(plan.report_fd, &started, sizeof started);
+  for (;;) {
+    int status = 0;
+    if (waitpid(child, &status, WUNTRACED | WCONTINUED) < 0) {
+      if (errno == EINTR) continue;
+      _exit(1);
+    }
+    const ShellReport report{kStatus, status};
+    WriteAll(plan.report_fd, &report, sizeof report);
+    if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
+  }
+}
+
+int MillisecondsUntil(Clock::time_point deadline) {
+  const auto left = deadline - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  const auto ms = std::chrono::ceil<milliseconds>(left).count();
+  return static_cast<int>(std::min<long long>(ms, 1 << 30));
+}
+
+std::string SignalName(int sig) {
+  const char* abbrev = sigabbrev_np(sig);
+  return abbrev != nullptr ? std::string("SIG") + abbrev : "signal " + std::to_string(sig);
+}
+
+struct FlagName {
+  tcflag_t bit;
+  const char* name;
+};
+
+void DescribeFlags(std::ostringstream& out, const char* field, tcflag_t before, tcflag_t after,
+                   std::initializer_list<FlagName> names) {
+  tcflag_t left = before ^ after;
+  if (left == 0) return;
+  out << field << ":";
+  for (const auto& flag : names) {
+    if ((left & flag.bit) == 0) continue;
+    if ((before & flag.bit) == (after & flag.bit)) continue;
+    out << ((after & flag.bit) == flag.bit ? " +" : " -") << flag.name;
+    left &= ~flag.bit;
+  }
+  if (left != 0) {
+    out << " bits " << std::hex << before << " -> " << after << std::dec;
+  }
+  out << "; ";
+}
+
+}  // namespace
+
+std::string Visible(std::string_view bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte == 0x1B) {
+      out += "\\e";
+    } else if (byte == '\r') {
+      out += "\\r";
+    } else if (byte == '\n') {
+      out += "\\n";
+    } else if (byte == '\t') {
+      out += "\\t";
+    } else if (byte == '\\') {
+      out += "\\\\";
+    } else if (byte < 0x20) {
+      out += '^';
+      out += static_cast<char>('@' + byte);
+    } else if (byte == 0x7F) {
+      out += "^?";
+    } else if (byte < 0x80) {
+      out += static_cast<char>(byte);
+    } else {
+      // Keep a valid UTF-8 sequence whole, show any other byte as hex.
+      const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+      bool valid = length > 0 && i + length <= bytes.size();
+      for (std::size_t k = 1; valid && k < length; ++k) {
+        valid = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+      }
+      if (valid) {
+        out += bytes.substr(i, length);
+        i += length - 1;
+      } else {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+        out += hex;
+      }
+    }
+  }
+  return out;
+}
+
+std::string DescribeStatus(int status) {
+  if (WIFEXITED(status)) return "exited with status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) {
+    return "killed by " + SignalName(WTERMSIG(status)) +
+           (WCOREDUMP(status) ? " (core dumped)" : "");
+  }
+  if (WIFSTOPPED(status)) return "stopped by " + SignalName(WSTOPSIG(status));
+  if (WIFCONTINUED(status)) return "continued";
+  return "wait status " + std::to_string(status);
+}
+
+std::string DescribeModesDifference(const termios& before, const termios& after) {
+  std::ostringstream out;
+  DescribeFlags(out, "c_iflag", before.c_iflag, after.c_iflag,
+                {{IGNBRK, "IGNBRK"},
+                 {BRKINT, "BRKINT"},
+                 {IGNPAR, "IGNPAR"},
+                 {PARMRK, "PARMRK"},
+                 {INPCK, "INPCK"},
+                 {ISTRIP, "ISTRIP"},
+                 {INLCR, "INLCR"},
+                 {IGNCR, "IGNCR"},
+                 {ICRNL, "ICRNL"},
+                 {IUCLC, "IUCLC"},
+                 {IXON, "IXON"},
+                 {IXANY, "IXANY"},
+                 {IXOFF, "IXOFF"},
+                 {IMAXBEL, "IMAXBEL"},
+                 {IUTF8, "IUTF8"}});
+  DescribeFlags(out, "c_oflag", before.c_oflag, after.c_oflag,
+                {{OPOST, "OPOST"},
+                 {OLCUC, "OLCUC"},
+                 {ONLCR, "ONLCR"},
+                 {OCRNL, "OCRNL"},
+                 {ONOCR, "ONOCR"},
+                 {ONLRET, "ONLRET"},
+                 {OFILL, "OFILL"},
+                 {OFDEL, "OFDEL"}});
+  DescribeFlags(out, "c_cflag", before.c_cflag, after.c_cflag,
+                {{CSTOPB, "CSTOPB"},
+                 {CREAD, "CREAD"},
+                 {PARENB, "PARENB"},
+                 {PARODD, "PARODD"},
+                 {HUPCL, "HUPCL"},
+                 {CLOCAL, "CLOCAL"},
+                 {CRTSCTS, "CRTSCTS"}});
+  DescribeFlags(out, "c_lflag", before.c_lflag, after.c_lflag,
+                {{ISIG, "ISIG"},
+                 {ICANON, "ICANON"},
+                 {ECHO, "ECHO"},
+                 {ECHOE, "ECHOE"},
+                 {ECHOK, "ECHOK"},
+                 {ECHONL, "ECHONL"},
+                 {NOFLSH, "NOFLSH"},
+                 {TOSTOP, "TOSTOP"},
+                 {ECHOCTL, "ECHOCTL"},
+                 {ECHOPRT, "ECHOPRT"},
+                 {ECHOKE, "ECHOKE"},
+                 {FLUSHO, "FLUSHO"},
+                 {PENDIN, "PENDIN"},
+                 {IEXTEN, "IEXTEN"},
+                 {EXTPROC, "EXTPROC"}});
+  if (before.c_line != after.c_line) {
+    out << "c_line: " << int{before.c_line} << " -> " << int{after.c_line} << "; ";
+  }
+  static constexpr const char* kCcNames[] = {
+      "VINTR", "VQUIT", "VERASE", "VKILL",    "VEOF",     "VTIME",   "VMIN",   "VSWTC", "VSTART",
+      "VSTOP", "VSUSP", "VEOL",   "VREPRINT", "VDISCARD", "VWERASE", "VLNEXT", "VEOL2"};
+  for (std::size_t i = 0; i < NCCS; ++i) {
+    if (before.c_cc[i] == after.c_cc[i]) continue;
+    if (i < std::size(kCcNames)) {
+      out << kCcNames[i];
+    } else {
+      out << "c_cc[" << i << "]";
+    }
+    out << ": " << int{before.c_cc[i]} << " -> " << int{after.c_cc[i]} << "; ";
+  }
+  if (cfgetispeed(&before) != cfgetispeed(&after) || cfgetospeed(&before) != cfgetospeed(&after)) {
+    out << "speed: " << cfgetispeed(&before) << "/" << cfgetospeed(&before) << " -> "
+        << cfgetispeed(&after) << "/" << cfgetospeed(&after) << "; ";
+  }
+  return out.str();
+}
+
+Session::Session(int rows, int columns) : screen_(rows, columns) {
+  screen_.OnOutput([this](std::string_view bytes) { WriteToMaster(bytes, pressing_ ? '<' : '='); });
+}
+
+std::unique_ptr<Session> Session::Start(const std::string& program, StartOptions options) {
+  std::unique_ptr<Session> session(new Session(options.rows, options.columns));
+  session->Launch(program, options);
+  return session;
+}
+
+void Session::Launch(const std::string& program, const StartOptions& options) {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY);
+  char slave_name[128] = {};
+  if (master_ < 0 || fcntl(master_, F_SETFD, FD_CLOEXEC) < 0 || grantpt(master_) < 0 ||
+      unlockpt(master_) < 0 || ptsname_r(master_, slave_name, sizeof slave_name) != 0) {
+    ADD_FAILURE() << "cannot open a pseudo-terminal: " << std::strerror(errno);
+    return;
+  }
+  slave_ = open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios modes{};
+  if (slave_ < 0 || tcgetattr(slave_, &modes) < 0) {
+    ADD_FAILURE() << "cannot open " << slave_name << ": " << std::strerror(errno);
+    return;
+  }
+  // A terminal in a UTF-8 locale, otherwise the kernel's defaults, which are
+  // what a shell leaves between commands.
+  modes.c_iflag |= IUTF8;
+  tcsetattr(slave_, TCSANOW, &modes);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+  tcgetattr(slave_, &modes_at_start_);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+  if (!options.shell_text.empty()) {
+    screen_.FeedAll(options.shell_text);
+    Log('#', "before the start the terminal shows: " + Visible(options.shell_text));
+  }
+
+  ChildStrings strings;
+  ChildPlan plan;
+  FillCommand(plan, strings, program, options.arguments, ProgramEnvironment(options.environment));
+  plan.slave_name = slave_name;
+  if (!options.stdout_path.empty()) {
+    plan.stdout_fd =
+        open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (plan.stdout_fd < 0) {
+      ADD_FAILURE() << "cannot create " << options.stdout_path << ": " << std::strerror(errno);
+      return;
+    }
+  }
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) < 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return;
+  }
+  plan.report_fd = pipe_fds[1];
+  plan.close_in_shell[0] = master_;
+  plan.close_in_shell[1] = slave_;
+
+  started_at_ = Clock::now();
+  matched_at_ = last_fed_at_ = started_at_;
+  shell_pid_ = fork();
+  if (shell_pid_ == 0) RunJobShell(plan);
+  close(pipe_fds[1]);
+  if (plan.stdout_fd >= 0) close(plan.stdout_fd);
+  reports_ = pipe_fds[0];
+  if (shell_pid_ < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    return;
+  }
+  Log('!', "started " + program + " on " + slave_name + " at " + std::to_string(options.rows) +
+               "x" + std::to_string(options.columns));
+  const auto deadline = Clock::now() + seconds(10);
+  while (pid_ < 0 && reports_ >= 0 && Clock::now() < deadline) ReadMore(deadline);
+  if (pid_ < 0) ADD_FAILURE() << "the job-control shell never reported the program's pid";
+}
+
+Session::~Session() {
+  if (pid_ > 0 && !status_) {
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+  }
+  if (shell_pid_ > 0) {
+    if (!status_) kill(shell_pid_, SIGKILL);
+    waitpid(shell_pid_, nullptr, 0);
+  }
+  for (int fd : {master_, slave_, reports_}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+void Session::Log(char kind, std::string text) {
+  log_.push_back(LogEntry{Clock::now(), kind, std::move(text)});
+}
+
+void Session::Note(std::string_view text) {
+  Log('#', std::string(text));
+}
+
+void Session::WriteToMaster(std::string_view bytes, char kind) {
+  Log(kind, Visible(bytes));
+  const auto deadline = Clock::now() + seconds(10);
+  while (!bytes.empty()) {
+    const ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      ADD_FAILURE() << "writing to the terminal: " << std::strerror(errno);
+      return;
+    }
+    if (Clock::now() >= deadline) {
+      ADD_FAILURE() << "the program has not read its input for 10 s";
+      return;
+    }
+    // The input queue is full: keep taking output so the program can go on.
+    pollfd fd{master_, POLLIN | POLLOUT, 0};
+    poll(&fd, 1, MillisecondsUntil(deadline));
+    if (fd.revents & POLLIN) ReadOutput();
+  }
+}
+
+void Session::Type(std::string_view bytes) {
+  WriteToMaster(bytes, '<');
+}
+
+void Session::Press(VTermKey key, VTermModifier modifiers) {
+  pressing_ = true;
+  screen_.Press(key, modifiers);
+  pressing_ = false;
+}
+
+void Session::Signal(int signal) {
+  Log('!', "kill -" + SignalName(signal) + " " + std::to_string(pid_));
+  if (pid_ > 0) kill(pid_, signal);
+}
+
+void Session::SignalGroup(int signal) {
+  Log('!', "kill -" + SignalName(signal) + " -" + std::to_string(pid_) + " (process group)");
+  if (pid_ > 0) kill(-pid_, signal);
+}
+
+void Session::Resize(int rows, int columns) {
+  CatchUp();
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  Log('!', "window resized to " + std::to_string(rows) + "x" + std::to_string(columns));
+  screen_.Resize(rows, columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void Session::WriteAsOtherProgram(std::string_view text) {
+  Log('!', "another program writes to the terminal: " + Visible(text));
+  WriteAll(slave_, text.data(), text.size());
+}
+
+termios Session::Modes() const {
+  termios modes{};
+  tcgetattr(slave_, &modes);
+  return modes;
+}
+
+bool Session::ReadOutput() {
+  char buffer[65536];
+  const ssize_t n = read(master_, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  queued_.push_back(Chunk{Clock::now(), std::string(buffer, static_cast<std::size_t>(n))});
+  Log('>', Visible(queued_.back().bytes));
+  return true;
+}
+
+void Session::HandleStatus(int status) {
+  Log('!', "the program " + DescribeStatus(status));
+  if (WIFSTOPPED(status)) {
+    stopped_ = true;
+    continued_ = false;
+  } else if (WIFCONTINUED(status)) {
+    stopped_ = false;
+    continued_ = true;
+  } else {
+    status_ = status;
+    // Everything it wrote before it ended can be read now: a read of the
+    // master first pushes what the kernel still holds in its buffers.
+    while (ReadOutput()) {
+    }
+    drained_ = true;
+  }
+}
+
+void Session::ReadReports() {
+  char buffer[256];
+  const ssize_t n = read(reports_, buffer, sizeof buffer);
+  if (n <= 0) {
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    close(reports_);
+    reports_ = -1;
+    if (!status_) {
+      Log('!', "the job-control shell ended without the program's status");
+      drained_ = true;
+    }
+    return;
+  }
+  report_buffer_.append(buffer, static_cast<std::size_t>(n));
+  while (report_buffer_.size() >= sizeof(ShellReport)) {
+    ShellReport report{};
+    std::memcpy(&report, report_buffer_.data(), sizeof report);
+    report_buffer_.erase(0, sizeof report);
+    if (report.kind == kStarted) {
+      pid_ = report.value;
+      Log('!', "the program runs as pid " + std::to_string(pid_));
+    } else {
+      HandleStatus(report.value);
+    }
+  }
+}
+
+void Session::ReadMore(Clock::time_point deadline) {
+  pollfd fds[2] = {{master_, POLLIN, 0}, {reports_, POLLIN, 0}};
+  const nfds_t count = reports_ >= 0 ? 2 : 1;
+  if (poll(fds, count, MillisecondsUntil(deadline)) <= 0) return;
+  if (fds[0].revents != 0) ReadOutput();
+  if (count == 2 && fds[1].revents != 0) ReadReports();
+}
+
+bool Session::FeedQueued(const std::function<bool()>& done) {
+  while (!queued_.empty()) {
+    Chunk& chunk = queued_.front();
+    while (chunk.next < chunk.bytes.size()) {
+      const auto byte = static_cast<unsigned char>(chunk.bytes[chunk.next++]);
+      last_fed_at_ = chunk.at;
+      if (screen_.Feed(byte) && done && done()) return true;
+    }
+    queued_.pop_front();
+  }
+  return false;
+}
+
+bool Session::Pump(Clock::time_point deadline, const std::function<bool()>& done) {
+  for (;;) {
+    if (done && done()) return true;
+    if (FeedQueued(done)) return true;
+    if (done && done()) return true;
+    if (drained_ || Clock::now() >= deadline) return false;
+    ReadMore(deadline);
+  }
+}
+
+void Session::CatchUp() {
+  FeedQueued(nullptr);
+  while (ReadOutput()) {
+  }
+  FeedQueued(nullptr);
+}
+
+testing::AssertionResult Session::WaitFor(std::string_view what, const std::function<bool()>& done,
+                                          Clock::duration timeout) {
+  Log('#', "wait for " + std::string(what));
+  if (Pump(Clock::now() + timeout, done)) {
+    matched_at_ = last_fed_at_;
+    return testing::AssertionSuccess();
+  }
+  const double waited = std::chrono::duration<double>(timeout).count();
+  Log('#', "gave up waiting for " + std::string(what));
+  return testing::AssertionFailure() << "did not see " << what
+                                     << (status_ ? " before the program " + DescribeStatus(*status_)
+                                                 : " within " + std::to_string(waited) + " s");
+}
+
+std::optional<int> Session::WaitForExit(Clock::duration timeout) {
+  Log('#', "wait for the program to end");
+  Pump(Clock::now() + timeout, nullptr);
+  if (!drained_) {
+    Log('#', "gave up waiting for the program to end");
+    return std::nullopt;
+  }
+  return status_;
+}
+
+testing::AssertionResult Session::WaitForStop(Clock::duration timeout) {
+  Log('#', "wait for the program to stop");
+  const bool stopped = Pump(Clock::now() + timeout, [this] { return stopped_; });
+  CatchUp();
+  if (stopped) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the program did not stop";
+}
+
+testing::AssertionResult Session::WaitForContinue(Clock::duration timeout) {
+  Log('#', "wait for the program to continue");
+  const bool going = Pump(Clock::now() + timeout, [this] { return continued_; });
+  if (going) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the program did not continue";
+}
+
+std::string Session::Report() const {
+  std::ostringstream out;
+  out << "----- emulated screen -----\n" << screen_.Dump();
+  std::size_t unshown = 0;
+  for (const auto& chunk : queued_) unshown += chunk.bytes.size() - chunk.next;
+  if (unshown > 0) out << unshown << " bytes received after this moment are not shown\n";
+  out << "program: "
+      << (status_    ? DescribeStatus(*status_)
+          : stopped_ ? "stopped"
+                     : "running")
+      << "\n";
+  if (slave_ >= 0) {
+    const std::string diff = DescribeModesDifference(modes_at_start_, Modes());
+    out << "terminal modes now: " << (diff.empty() ? "as at the start" : diff) << "\n";
+  }
+  out << "----- log: seconds from the start; < typed, > written by the program, = answered by the "
+         "terminal, ! event, # test step -----\n";
+  constexpr std::size_t kShown = 400;
+  const std::size_t first = log_.size() > kShown ? log_.size() - kShown : 0;
+  if (first > 0) out << "(" << first << " earlier entries left out)\n";
+  for (std::size_t i = first; i < log_.size(); ++i) {
+    const auto& entry = log_[i];
+    char time[32];
+    std::snprintf(time, sizeof time, "%9.4f",
+                  std::chrono::duration<double>(entry.at - started_at_).count());
+    out << time << " " << entry.kind << " " << entry.text << "\n";
+  }
+  return out.str();
+}
+
+DetachedRun RunWithoutTerminal(const std::string& program, Clock::duration timeout) {
+  DetachedRun run;
+  ChildStrings strings;
+  ChildPlan plan;
+  FillCommand(plan, strings, program, {}, ProgramEnvironment({}));
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) < 0 || pipe2(err_pipe, O_CLOEXEC) < 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return run;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();  // a new session has no controlling terminal
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    ExecProgram(plan);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    return run;
+  }
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  int fds[2] = {out_pipe[0], err_pipe[0]};
+  std::string* sinks[2] = {&run.out, &run.err};
+  const auto deadline = Clock::now() + timeout;
+  bool exited = false;
+  while ((fds[0] >= 0 || fds[1] >= 0 || !exited) && Clock::now() < deadline) {
+    if (pidfd < 0 && fds[0] < 0 && fds[1] < 0) {
+      // No pidfd: both streams closed, so the program is all but gone.
+      int status = 0;
+      if (waitpid(pid, &status, 0) == pid) run.status = status;
+      exited = true;
+      break;
+    }
+    pollfd polled[3] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}, {exited ? -1 : pidfd, POLLIN, 0}};
+    if (poll(polled, 3, MillisecondsUntil(deadline)) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (polled[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[i], buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        close(fds[i]);
+        fds[i] = -1;
+      }
+    }
+    if (polled[2].revents != 0) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        run.status = status;
+        exited = true;
+      }
+    }
+  }
+  if (!exited) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  for (int fd : fds) {
+    if (fd >= 0) close(fd);
+  }
+  if (pidfd >= 0) close(pidfd);
+  return run;
+}
+
+}  // namespace quorrin::e2e
