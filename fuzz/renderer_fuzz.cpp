@@ -1,14 +1,17 @@
 // The screen model and the renderer under any sequence of operations.
 //
-// Input: two bytes for the starting size, then operations, each a byte
-// whose high nibble is the kind and low nibble a parameter (see Apply).
-// Every input is run once per combination of render options.
+// Input: a byte that picks the render options (0..5 one combination, 6 and
+// 7 every one in turn), two bytes for the starting size, then operations,
+// each a byte whose high nibble is the kind and low nibble a parameter (see
+// Apply).
 //
 // Checked: the cursor stays inside the screen; the renderer's bytes hold no
 // control code but ESC, CR, LF, BS and BEL, every ESC starts a well-formed
-// CSI sequence, BEL only for bells the model rang, no background colour and
-// no colour beyond what the colour mode allows; the bytes are valid UTF-8
-// without C1 controls in UTF-8 mode and pure ASCII otherwise.
+// CSI sequence (or is RI, ESC M), BEL only for bells the model rang, no
+// background colour and no colour beyond what the colour mode allows; the
+// bytes are valid UTF-8 without C1 controls in UTF-8 mode and pure ASCII
+// otherwise. And libvterm, fed the same bytes, shows what the model holds:
+// every glyph, its colour and the cursor.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -16,6 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include <vterm.h>
+
+#include "console/cp437.hpp"
 #include "console/renderer.hpp"
 #include "console/screen_model.hpp"
 #include "fuzz/fuzz_check.hpp"
@@ -107,6 +113,10 @@ std::size_t CheckOutput(std::string_view out, const RenderOptions& options) {
   while (i < out.size()) {
     const auto b = static_cast<std::uint8_t>(out[i]);
     if (b == Esc) {
+      if (i + 1 < out.size() && out[i + 1] == 'M') {  // RI, one row up
+        i += 2;
+        continue;
+      }
       OUT_CHECK(i + 1 < out.size() && out[i + 1] == '[', "ESC without [");
       std::size_t j = i + 2;
       while (j < out.size() && out[j] >= 0x30 && out[j] <= 0x3F) ++j;

@@ -286,7 +286,11 @@ TEST_P(RendererVtermTest, EmulatedScreenFollowsTheModel) {
     emulator_.Feed(out);
     std::string wrong = StrayControl(out);
     const auto bells = static_cast<std::uint64_t>(std::count(out.begin(), out.end(), '\a'));
-    if (bells != model_.Bells() - bells_rung) wrong += "\n" + std::to_string(bells) + " bells";
+    if (bells != model_.Bells() - bells_rung) {
+      wrong += '\n';
+      wrong += std::to_string(bells);
+      wrong += " bells sent";
+    }
     bells_rung = model_.Bells();
     wrong += Compare();
     if (!wrong.empty()) {

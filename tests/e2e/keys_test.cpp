@@ -71,7 +71,8 @@ TEST_F(KeysTest, EscAndBackspaceAreOneKeyEachAndACursorKeyIsTwoZeros) {
           ++j;
           next = Next::kNothing;
         } else {
-          ASSERT_TRUE(player.TypeAndSeeEcho(static_cast<char>('0' + digits[static_cast<std::size_t>(j)])));
+          ASSERT_TRUE(
+              player.TypeAndSeeEcho(static_cast<char>('0' + digits[static_cast<std::size_t>(j)])));
           ASSERT_TRUE(player.SeeClear());
         }
       }

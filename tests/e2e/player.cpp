@@ -39,12 +39,13 @@ std::optional<int> LoneDigit(const EmulatedScreen& screen, int colour) {
   return static_cast<int>(first.glyph - U'0');
 }
 
-char WrongKeyFor(int digit) { return static_cast<char>('0' + (digit + 1) % 10); }
+char WrongKeyFor(int digit) {
+  return static_cast<char>('0' + (digit + 1) % 10);
+}
 
 testing::AssertionResult Player::SeeTitle() {
-  const std::vector<std::pair<int, std::string>> title = {{2, std::string(kTitleGreen)},
-                                                          {3, std::string(kTitleRed)},
-                                                          {7, std::string(kTitleBlue)}};
+  const std::vector<std::pair<int, std::string>> title = {
+      {2, std::string(kTitleGreen)}, {3, std::string(kTitleRed)}, {7, std::string(kTitleBlue)}};
   return game_.WaitFor("the title with the cursor on row 8", [&] {
     return ShowsExactly(game_.Screen(), title) && game_.Screen().Cursor() == Position{8, 1};
   });
@@ -84,8 +85,8 @@ testing::AssertionResult Player::WatchRound(int round, Clock::duration per_digit
         [&] { return (digit = LoneDigit(game_.Screen(), kWhite)).has_value(); }, per_digit);
     if (!seen) return seen;
     shown.push_back(*digit);
-    auto cleared =
-        game_.WaitFor("the clear after " + which, [&] { return game_.Screen().Empty(); }, per_digit);
+    auto cleared = game_.WaitFor(
+        "the clear after " + which, [&] { return game_.Screen().Empty(); }, per_digit);
     if (!cleared) return cleared;
   }
   if (!std::equal(sequence_.begin(), sequence_.end(), shown.begin())) {
@@ -101,13 +102,14 @@ testing::AssertionResult Player::WatchRound(int round, Clock::duration per_digit
 }
 
 testing::AssertionResult Player::SeeEcho(char32_t echo) {
-  auto seen = game_.WaitFor("an echo at the top-left", [&] { return !game_.Screen().At(1, 1).Blank(); });
+  auto seen =
+      game_.WaitFor("an echo at the top-left", [&] { return !game_.Screen().At(1, 1).Blank(); });
   if (!seen) return seen;
   const Cell cell = game_.Screen().At(1, 1);
   if (cell.glyph == echo && cell.fg == kYellow) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "expected the echo '" << Utf8(echo)
-                                     << "' in yellow at the top-left, saw '" << Utf8(cell.glyph)
-                                     << "' in colour " << cell.fg;
+  return testing::AssertionFailure()
+         << "expected the echo '" << Utf8(echo) << "' in yellow at the top-left, saw '"
+         << Utf8(cell.glyph) << "' in colour " << cell.fg;
 }
 
 testing::AssertionResult Player::TypeAndSeeEcho(char key) {

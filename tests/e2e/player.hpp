@@ -19,7 +19,8 @@ inline constexpr std::string_view kPrompt = "What level of speed can you handle[
 inline constexpr auto kTitlePause = milliseconds(7000);
 
 // Every cell blank except those of the rows listed, which hold `texts`.
-bool ShowsExactly(const EmulatedScreen& screen, const std::vector<std::pair<int, std::string>>& rows);
+bool ShowsExactly(const EmulatedScreen& screen,
+                  const std::vector<std::pair<int, std::string>>& rows);
 // The non-blank cells of `row` are drawn in `colour` on the default background.
 testing::AssertionResult RowInColour(const EmulatedScreen& screen, int row, int colour);
 // A digit in `colour` at row 1, column 1 with nothing else on the screen.

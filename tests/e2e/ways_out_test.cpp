@@ -1,0 +1,164 @@
+// Every way the program can end or be interrupted, and what it leaves on the
+// terminal afterwards. (The normal end is checked by the game tests.)
+#include <csignal>
+
+#include "tests/e2e/player.hpp"
+
+namespace quorrin::e2e {
+namespace {
+
+enum class Phase {
+  kPrompt,     // "1" typed at the speed prompt
+  kLongPause,  // level 11: the first digit stays 65,436 ms
+  kKeyWait,    // level 10: round 1 shown, the game waits for the first key
+};
+
+testing::AssertionResult Reach(Player& player, Phase phase) {
+  Session& game = player.Game();
+  if (auto prompt = player.SeePrompt(); !prompt) return prompt;
+  switch (phase) {
+    case Phase::kPrompt:
+      game.Type("1");
+      return game.WaitFor("\"1\" echoed at the prompt", [&] {
+        return game.Screen().RowText(2) == "1" && game.Screen().Cursor() == Position{2, 2};
+      });
+    case Phase::kLongPause:
+      if (auto level = player.ChooseLevel("11"); !level) return level;
+      return game.WaitFor("the first digit, with the cursor below it", [&] {
+        return LoneDigit(game.Screen(), kWhite).has_value() &&
+               game.Screen().Cursor() == Position{2, 1};
+      });
+    case Phase::kKeyWait:
+      if (auto level = player.ChooseLevel("10"); !level) return level;
+      return player.WatchRound(1);
+  }
+  return testing::AssertionFailure() << "unknown phase";
+}
+
+struct WayOut {
+  const char* name;
+  Phase phase;
+  std::string_view keys;  // typed; or else
+  int signal;             // sent
+  bool to_group;
+  int status;
+  bool shows_break;  // "^C" at the cursor, then a line end
+};
+
+void PrintTo(const WayOut& way, std::ostream* out) {
+  *out << way.name;
+}
+
+class WaysOutTest : public E2eTest, public testing::WithParamInterface<WayOut> {};
+
+TEST_P(WaysOutTest, EndsWithItsStatusAndHandsTheTerminalBack) {
+  const WayOut& way = GetParam();
+  Session& game = Launch(kProgram);
+  Player player(game);
+  ASSERT_TRUE(Reach(player, way.phase));
+  const Snapshot before = game.Screen().Take();
+
+  if (!way.keys.empty()) {
+    game.Type(way.keys);
+  } else if (way.to_group) {
+    game.SignalGroup(way.signal);
+  } else {
+    game.Signal(way.signal);
+  }
+  // At once, even in the middle of a 65 s pause.
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(seconds(5)), way.status));
+  EXPECT_TRUE(HandsTerminalBack(game));
+
+  const EmulatedScreen& screen = game.Screen();
+  Position cursor = before.cursor;
+  for (int row = 1; row <= before.rows; ++row) {
+    std::string expected = before.RowText(row);
+    if (way.shows_break && row == before.cursor.row) {
+      expected.resize(static_cast<std::size_t>(before.cursor.column - 1), ' ');
+      expected += "^C";
+      cursor = Position{row + 1, 1};
+    }
+    EXPECT_EQ(screen.RowText(row), expected) << "row " << row;
+  }
+  EXPECT_EQ(screen.Cursor(), cursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , WaysOutTest,
+    testing::Values(
+        WayOut{"CtrlCAtThePrompt", Phase::kPrompt, "\x03", 0, false, 255, true},
+        WayOut{"CtrlCDuringALongPause", Phase::kLongPause, "\x03", 0, false, 255, true},
+        WayOut{"CtrlCWhileWaitingForAKey", Phase::kKeyWait, "\x03", 0, false, 255, true},
+        WayOut{"SigtermDuringALongPause", Phase::kLongPause, "", SIGTERM, false, 143, false},
+        WayOut{"SighupWhileWaitingForAKey", Phase::kKeyWait, "", SIGHUP, true, 129, false},
+        WayOut{"SigquitAtThePrompt", Phase::kPrompt, "", SIGQUIT, false, 131, false}),
+    [](const testing::TestParamInfo<WayOut>& param) { return std::string(param.param.name); });
+
+// Ctrl-Z: the terminal is handed back while the game is stopped, the shell
+// writes on it, and SIGCONT brings the game's screen and modes back.
+class SuspendTest : public E2eTest {
+ protected:
+  testing::AssertionResult StopAndContinue(Session& game) {
+    const termios game_modes = game.Modes();
+    const Snapshot before = game.Screen().Take();
+    game.Type("\x1a");
+    if (auto stopped = game.WaitForStop(); !stopped) return stopped;
+    if (auto handed = HandsTerminalBack(game); !handed) return handed << " while stopped";
+    game.WriteAsOtherProgram("^Z\n[1]+  Stopped                 quorrin\n$ fg\nquorrin\n");
+    auto shell = game.WaitFor("the shell's lines", [&] {
+      for (int row = 1; row <= game.Screen().Rows(); ++row) {
+        if (game.Screen().RowText(row) == "$ fg") return true;
+      }
+      return false;
+    });
+    if (!shell) return shell;
+    game.SignalGroup(SIGCONT);
+    auto back = game.WaitFor("the screen as it was before Ctrl-Z",
+                             [&] { return game.Screen().Take() == before; });
+    if (!back) return back << "; before Ctrl-Z it was:\n" << before.Dump();
+    game_modes_ = game_modes;
+    return testing::AssertionSuccess();
+  }
+
+  testing::AssertionResult ModesAsInTheGame(const Session& game) {
+    const std::string difference = DescribeModesDifference(game_modes_, game.Modes());
+    if (difference.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "after SIGCONT the modes are not the game's again: " << difference;
+  }
+
+  termios game_modes_{};
+};
+
+TEST_F(SuspendTest, AtThePromptTheLineTypedSoFarSurvives) {
+  Session& game = Launch(kProgram);
+  Player player(game);
+  ASSERT_TRUE(Reach(player, Phase::kPrompt));
+  ASSERT_TRUE(StopAndContinue(game));
+  game.Type("0");
+  ASSERT_TRUE(game.WaitFor("\"10\" at the prompt", [&] {
+    return game.Screen().RowText(2) == "10" && game.Screen().Cursor() == Position{2, 3};
+  }));
+  EXPECT_TRUE(ModesAsInTheGame(game));
+  game.Type("\r");
+  ASSERT_TRUE(player.WatchRound(1));
+  ASSERT_TRUE(player.MissWith(WrongKeyFor(player.Sequence()[0]), 0));
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(), 0));
+  EXPECT_TRUE(HandsTerminalBack(game));
+}
+
+TEST_F(SuspendTest, WhileWaitingForAKeyTheGameGoesOn) {
+  Session& game = Launch(kProgram);
+  Player player(game);
+  ASSERT_TRUE(Reach(player, Phase::kKeyWait));
+  ASSERT_TRUE(StopAndContinue(game));
+  ASSERT_TRUE(player.AnswerRound(false));
+  EXPECT_TRUE(ModesAsInTheGame(game));
+  ASSERT_TRUE(player.WatchRound(2));
+  ASSERT_TRUE(player.MissWith(WrongKeyFor(player.Sequence()[0]), 1));
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(), 0));
+  EXPECT_TRUE(HandsTerminalBack(game));
+}
+
+}  // namespace
+}  // namespace quorrin::e2e

@@ -1,0 +1,85 @@
+// The window changing size under the game, and the program's streams.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/e2e/player.hpp"
+
+namespace quorrin::e2e {
+namespace {
+
+class WindowTest : public E2eTest {};
+
+TEST_F(WindowTest, ResizesMidGameLeaveNoGarbageAndTheGameGoesOn) {
+  Session& game = Launch(kProgram);
+  Player player(game);
+  ASSERT_TRUE(player.SeePrompt());
+  game.Type("1");
+  ASSERT_TRUE(game.WaitFor("\"1\" echoed at the prompt", [&] {
+    return game.Screen().RowText(2) == "1" && game.Screen().Cursor() == Position{2, 2};
+  }));
+
+  // Narrower than the prompt: what fits stays, nothing else appears.
+  game.Resize(20, 40);
+  const std::string cut(kPrompt.substr(0, 40));
+  ASSERT_TRUE(game.WaitFor("the prompt cut to 40 columns and the \"1\"", [&] {
+    return ShowsExactly(game.Screen(), {{1, cut}, {2, "1"}}) &&
+           game.Screen().Cursor() == Position{2, 2};
+  }));
+  game.Type("0");
+  ASSERT_TRUE(game.WaitFor("\"10\" at the prompt", [&] {
+    return ShowsExactly(game.Screen(), {{1, cut}, {2, "10"}}) &&
+           game.Screen().Cursor() == Position{2, 3};
+  }));
+  game.Type("\r");
+  ASSERT_TRUE(player.WatchRound(1));
+  ASSERT_TRUE(player.AnswerRound(false));
+  ASSERT_TRUE(player.WatchRound(2));
+
+  // Larger, while the game waits for a key.
+  game.Resize(30, 100);
+  game.Note("the screen must stay empty, and keys still work");
+  ASSERT_TRUE(player.AnswerRound(false));
+  ASSERT_TRUE(player.WatchRound(3));
+  ASSERT_TRUE(player.MissWith(WrongKeyFor(player.Sequence()[0]), 2));
+  EXPECT_EQ(game.Screen().Rows(), 30);
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(), 0));
+  EXPECT_TRUE(ShowsExactly(game.Screen(), {{1, "Your score is 2"}}));
+  EXPECT_TRUE(HandsTerminalBack(game));
+}
+
+class StreamsTest : public E2eTest {};
+
+TEST_F(StreamsTest, WithStandardOutputInAFileTheGamePlaysOnTheTerminalAndTheFileStaysEmpty) {
+  std::string path = testing::TempDir() + "quorrin-stdout-XXXXXX";
+  const int fd = mkstemp(path.data());
+  ASSERT_GE(fd, 0);
+  close(fd);
+  StartOptions options;
+  options.stdout_path = path;
+  Session& game = Launch(kProgram, options);
+  Player player(game);
+  ASSERT_TRUE(player.SeeTitle());
+  ASSERT_TRUE(player.SeePrompt());
+  ASSERT_TRUE(player.ChooseLevel("10"));
+  ASSERT_TRUE(player.WatchRound(1));
+  ASSERT_TRUE(player.MissWith(WrongKeyFor(player.Sequence()[0]), 0));
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(), 0));
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  std::filesystem::remove(path);
+}
+
+TEST_F(StreamsTest, WithoutAControllingTerminalItSaysSoInOneLineAndExitsWithOne) {
+  const DetachedRun run = RunWithoutTerminal(kProgram, seconds(10));
+  EXPECT_TRUE(ExitedWith(run.status, 1));
+  EXPECT_EQ(run.out, "");
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not exactly one line: " << Visible(run.err);
+  std::string lower;
+  for (char c : run.err) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(lower.find("tty") != std::string::npos || lower.find("terminal") != std::string::npos)
+      << "the message does not say what failed: " << run.err;
+}
+
+}  // namespace
+}  // namespace quorrin::e2e
