@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "console/cp437.hpp"
@@ -63,7 +65,7 @@ Renderer::Renderer(RenderOptions options) : options_(options) {
   }
 }
 
-Renderer::Shown Renderer::Target(const Cell& cell) const {
+Renderer::Shown Renderer::Look(const Cell& cell) const {
   const Glyph& g = glyphs_[cell.code];
   if (g.blank) return Shown{};
   if (options_.colours == ColourMode::None) return Shown{g.same_as, AnyColour};
@@ -72,10 +74,17 @@ Renderer::Shown Renderer::Target(const Cell& cell) const {
   return Shown{g.same_as, fg};
 }
 
-int Renderer::FirstChange(const Terminal& t, const Goal& goal, int r, int from) const {
+int Renderer::FirstChange(Terminal& t, const Goal& goal, int r, int from) const {
   if (r < goal.shift) return t.columns;
-  for (int c = from; c < t.columns; ++c) {
-    if (t.At(r, c) != TargetAt(goal, r, c)) return c;
+  Cell* have = &t.At(r, 0);
+  const Cell* want = &goal.At(r, 0);
+  static_assert(sizeof(Cell) == 2, "rows are compared as bytes");
+  const auto width = static_cast<std::size_t>(t.columns);
+  if (from == 0 && std::memcmp(have, want, width * sizeof(Cell)) == 0) return t.columns;
+  for (auto c = static_cast<std::size_t>(from); c < width; ++c) {
+    if (have[c] == want[c]) continue;
+    if (Look(have[c]) != Look(want[c])) return static_cast<int>(c);
+    have[c] = want[c];
   }
   return t.columns;
 }
@@ -84,7 +93,7 @@ bool Renderer::Rewrite(const Terminal& t, int r, int from, int to, std::size_t l
                        std::string& out) const {
   const std::size_t start = out.size();
   for (int c = from; c < to; ++c) {
-    const Shown& s = t.At(r, c);
+    const Shown s = Look(t.At(r, c));
     const Glyph& g = glyphs_[s.glyph];
     if ((s.fg != AnyColour && s.fg != t.sgr) || out.size() - start + g.size > limit) {
       out.resize(start);
@@ -195,12 +204,13 @@ void Renderer::SetColour(Terminal& t, std::uint8_t fg, std::string& out) const {
   t.sgr = fg;
 }
 
-void Renderer::Draw(Terminal& t, int r, int c, Shown shown, std::string& out) const {
+void Renderer::Draw(Terminal& t, int r, int c, const Cell& cell, std::string& out) const {
   MoveTo(t, r, c, out);
+  const Shown shown = Look(cell);
   if (shown.fg != AnyColour && shown.fg != t.sgr) SetColour(t, shown.fg, out);
   const Glyph& g = glyphs_[shown.glyph];
   out.append(g.bytes, g.size);
-  t.At(r, c) = shown;
+  t.At(r, c) = cell;
   if (c + 1 < t.columns) {
     t.column = c + 1;
   } else {
@@ -208,52 +218,61 @@ void Renderer::Draw(Terminal& t, int r, int c, Shown shown, std::string& out) co
   }
 }
 
-void Renderer::EraseToEnd(Terminal& t, std::string& out) const {
-  out += "\x1b[K";
-  for (int c = t.column; c < t.columns; ++c) t.At(t.row, c) = Shown{};
+Cell Renderer::Erased(const Goal& goal, int r, int c) const {
+  // A blank the goal wants stands for the erased cell as well as any, and
+  // lets the row compare equal byte for byte.
+  if (r >= goal.shift && Blank(goal.At(r, c))) return goal.At(r, c);
+  return Cell{};
 }
 
-void Renderer::EraseBelow(Terminal& t, std::string& out) const {
+void Renderer::EraseToEnd(Terminal& t, const Goal& goal, std::string& out) const {
+  out += "\x1b[K";
+  for (int c = t.column; c < t.columns; ++c) t.At(t.row, c) = Erased(goal, t.row, c);
+}
+
+void Renderer::EraseBelow(Terminal& t, const Goal& goal, std::string& out) const {
   out += "\x1b[J";
-  const auto from = static_cast<std::size_t>(t.row * t.columns + t.column);
-  std::fill(t.cells.begin() + static_cast<std::ptrdiff_t>(from), t.cells.end(), Shown{});
+  for (int r = t.row, c = t.column; r < t.rows; ++r, c = 0) {
+    for (; c < t.columns; ++c) t.At(r, c) = Erased(goal, r, c);
+  }
 }
 
 void Renderer::PaintRow(Terminal& t, const Goal& goal, int r, int next_r, int next_c,
                         std::string& out) const {
   const int columns = t.columns;
+  const auto draw_changes = [&](int to, std::string& s) {
+    for (int c = FirstChange(t, goal, r); c < to; c = FirstChange(t, goal, r, c + 1)) {
+      Draw(t, r, c, goal.At(r, c), s);
+    }
+  };
   // The goal's row ends in blanks from `tail` on; `dirty` is the first
   // cell there that the terminal still shows as something else.
   int tail = columns;
-  while (tail > 0 && TargetAt(goal, r, tail - 1) == Shown{}) --tail;
+  while (tail > 0 && Blank(goal.At(r, tail - 1))) --tail;
   int dirty = tail;
-  while (dirty < columns && t.At(r, dirty) == Shown{}) ++dirty;
+  while (dirty < columns && Blank(t.At(r, dirty))) ++dirty;
+  if (dirty == columns) {
+    draw_changes(columns, out);
+    return;
+  }
 
   // Either every changed cell is drawn, or the ones before the tail are
   // and the tail is erased with EL; the cheaper wins, counting the move to
   // where the cursor goes next.
   const Cursor before = t;
   const auto row_begin = t.cells.begin() + static_cast<std::ptrdiff_t>(r * columns);
-  const std::vector<Shown> before_cells(row_begin, row_begin + columns);
+  const std::vector<Cell> before_cells(row_begin, row_begin + columns);
 
   std::string drawn;
-  for (int c = FirstChange(t, goal, r); c < columns; c = FirstChange(t, goal, r, c + 1)) {
-    Draw(t, r, c, TargetAt(goal, r, c), drawn);
-  }
-  if (dirty == columns) {
-    out += drawn;
-    return;
-  }
+  draw_changes(columns, drawn);
   const std::size_t drawn_cost = drawn.size() + MotionCost(t, next_r, next_c);
   const Cursor after_drawn = t;
-  const std::vector<Shown> drawn_cells(row_begin, row_begin + columns);
+  const std::vector<Cell> drawn_cells(row_begin, row_begin + columns);
 
   static_cast<Cursor&>(t) = before;
   std::copy(before_cells.begin(), before_cells.end(), row_begin);
   std::string erased;
-  for (int c = FirstChange(t, goal, r); c < tail; c = FirstChange(t, goal, r, c + 1)) {
-    Draw(t, r, c, TargetAt(goal, r, c), erased);
-  }
+  draw_changes(tail, erased);
   // EL works from anywhere in [tail, dirty]: take the place cheapest to
   // reach.
   int at = tail;
@@ -267,7 +286,7 @@ void Renderer::PaintRow(Terminal& t, const Goal& goal, int r, int next_r, int ne
     }
   }
   MoveTo(t, r, at, erased);
-  EraseToEnd(t, erased);
+  EraseToEnd(t, goal, erased);
   if (erased.size() + MotionCost(t, next_r, next_c) < drawn_cost) {
     out += erased;
     return;
@@ -299,43 +318,71 @@ void Renderer::PaintChanges(Terminal& t, const Goal& goal, std::string& out) con
 
 void Renderer::PaintCheapest(Terminal& t, const ScreenModel& model, std::string& out) const {
   const Goal goal{model};
-  Terminal best = t;
+  // The rows to paint, kept as they are in case erasing first wins.
+  const Cursor cursor_before = t;
+  int r0 = t.rows;
+  int c0 = t.columns;
+  std::vector<int> changed;
+  std::vector<Cell> saved;
+  for (int r = 0; r < t.rows; ++r) {
+    const int c = FirstChange(t, goal, r);
+    if (c == t.columns) continue;
+    if (changed.empty()) {
+      r0 = r;
+      c0 = c;
+    }
+    changed.push_back(r);
+    saved.insert(saved.end(), &t.At(r, 0), &t.At(r, 0) + t.columns);
+  }
+  if (changed.empty()) {  // only the cursor moves
+    MoveTo(t, model.CursorRow(), model.CursorColumn(), out);
+    return;
+  }
   std::string best_out;
-  PaintChanges(best, goal, best_out);
-  // Nothing that erases first costs less than 3 bytes.
-  if (best_out.size() > 3) {
-    int r0 = 0;
-    int c0 = t.columns;
-    while (r0 < t.rows && (c0 = FirstChange(t, goal, r0)) == t.columns) ++r0;
-    const auto consider = [&](Terminal& candidate, std::string& s) {
-      PaintChanges(candidate, goal, s);
-      if (s.size() < best_out.size()) {
-        best = std::move(candidate);
-        best_out = std::move(s);
+  PaintChanges(t, goal, best_out);
+
+  // Erasing below the first change, the start of its row or the top left,
+  // or the whole screen, then drawing what is not blank. The erase and
+  // the move to where it starts cost at least `least` bytes.
+  const std::array<std::array<int, 2>, 4> starts = {{{r0, c0}, {r0, 0}, {0, 0}, {-1, -1}}};
+  const auto least = [&](const std::array<int, 2>& start) -> std::size_t {
+    if (start[0] < 0) return 4;  // ED 2, where the cursor is
+    const auto& [r, c] = start;
+    if (r < cursor_before.row) return 3 + 2;  // RI is the shortest move up
+    if (r > cursor_before.row) return 3 + 1;  // LF
+    return c == cursor_before.column && cursor_before.column_known ? 3 : 3 + 1;
+  };
+  std::optional<Terminal> before;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const auto begin = starts.begin();
+    const auto here = begin + static_cast<std::ptrdiff_t>(i);
+    if (std::find(begin, here, *here) != here) continue;  // tried already
+    if (least(*here) >= best_out.size()) continue;
+    if (!before) {
+      before = t;
+      static_cast<Cursor&>(*before) = cursor_before;
+      for (std::size_t k = 0; k < changed.size(); ++k) {
+        const auto from = saved.begin() + static_cast<std::ptrdiff_t>(k) * t.columns;
+        std::copy(from, from + t.columns, &before->At(changed[k], 0));
       }
-    };
-    if (r0 < t.rows) {
-      // Erase below the first change, the start of its row or the top
-      // left, then draw what is not blank.
-      const std::array<std::array<int, 2>, 3> starts = {{{r0, c0}, {r0, 0}, {0, 0}}};
-      for (std::size_t i = 0; i < starts.size(); ++i) {
-        const auto begin = starts.begin();
-        const auto here = begin + static_cast<std::ptrdiff_t>(i);
-        if (std::find(begin, here, *here) != here) continue;  // tried already
-        Terminal candidate = t;
-        std::string s;
-        MoveTo(candidate, (*here)[0], (*here)[1], s);
-        EraseBelow(candidate, s);
-        consider(candidate, s);
+    }
+    Terminal candidate = *before;
+    std::string s;
+    if ((*here)[0] < 0) {
+      s = "\x1b[2J";
+      for (int r = 0; r < t.rows; ++r) {
+        for (int c = 0; c < t.columns; ++c) candidate.At(r, c) = Erased(goal, r, c);
       }
-      // Erase the whole screen, the cursor staying where it is.
-      Terminal candidate = t;
-      std::string s = "\x1b[2J";
-      std::fill(candidate.cells.begin(), candidate.cells.end(), Shown{});
-      consider(candidate, s);
+    } else {
+      MoveTo(candidate, (*here)[0], (*here)[1], s);
+      EraseBelow(candidate, goal, s);
+    }
+    PaintChanges(candidate, goal, s);
+    if (s.size() < best_out.size()) {
+      t = std::move(candidate);
+      best_out = std::move(s);
     }
   }
-  t = std::move(best);
   out += best_out;
 }
 
@@ -346,7 +393,7 @@ void Renderer::Scroll(Terminal& t, std::uint64_t lines, std::string& out) const 
   t.row = t.rows - 1;
   const auto shift = static_cast<std::ptrdiff_t>(lines) * t.columns;
   std::copy(t.cells.begin() + shift, t.cells.end(), t.cells.begin());
-  std::fill(t.cells.end() - shift, t.cells.end(), Shown{});
+  std::fill(t.cells.end() - shift, t.cells.end(), Cell{});
 }
 
 void Renderer::Render(const ScreenModel& model, std::string& out) {
@@ -361,7 +408,7 @@ void Renderer::Render(const ScreenModel& model, std::string& out) {
     out += "\x1b[H\x1b[J";
     t.rows = model.Rows();
     t.columns = model.Columns();
-    t.cells.assign(static_cast<std::size_t>(t.rows * t.columns), Shown{});
+    t.cells.assign(static_cast<std::size_t>(t.rows * t.columns), Cell{});
     t.row = 0;
     t.column = 0;
     t.column_known = true;

@@ -41,8 +41,9 @@ class Renderer {
   void Restore(std::string& out);
 
  private:
-  // What one terminal cell shows: the glyph (the lowest code drawn alike)
-  // and, for glyphs that show a colour, the foreground.
+  // How a cell looks: the glyph (the lowest code drawn alike) and, for
+  // glyphs that show a colour, the foreground. Cells that look the same
+  // need no drawing.
   struct Shown {
     std::uint8_t glyph = ' ';
     std::uint8_t fg = AnyColour;
@@ -70,14 +71,16 @@ class Renderer {
     int sgr = UnknownSgr;  // foreground 0..16, or unknown
   };
 
-  // The terminal as far as the renderer knows it.
+  // The terminal as far as the renderer knows it. Each cell holds a model
+  // cell that looks like what the terminal shows there, so that rows the
+  // model has not changed compare equal byte for byte.
   struct Terminal : Cursor {
     int rows = 0;
     int columns = 0;
-    std::vector<Shown> cells;
+    std::vector<Cell> cells;
 
-    Shown& At(int r, int c) { return cells[static_cast<std::size_t>(r * columns + c)]; }
-    const Shown& At(int r, int c) const { return cells[static_cast<std::size_t>(r * columns + c)]; }
+    Cell& At(int r, int c) { return cells[static_cast<std::size_t>(r * columns + c)]; }
+    const Cell& At(int r, int c) const { return cells[static_cast<std::size_t>(r * columns + c)]; }
   };
 
   // What the terminal is to show: its row r shows the model's row
@@ -86,15 +89,15 @@ class Renderer {
   struct Goal {
     const ScreenModel& model;
     int shift = 0;
+    const Cell& At(int r, int c) const { return model.At(r - shift, c); }
   };
 
-  Shown Target(const Cell& cell) const;
-  Shown TargetAt(const Goal& goal, int r, int c) const {
-    return Target(goal.model.At(r - goal.shift, c));
-  }
-  // First column from `from` on where the terminal's row differs from the
-  // goal, or the width when none does.
-  int FirstChange(const Terminal& t, const Goal& goal, int r, int from = 0) const;
+  Shown Look(const Cell& cell) const;
+  bool Blank(const Cell& cell) const { return glyphs_[cell.code].blank; }
+  // First column from `from` on where the terminal's row looks different
+  // from the goal's, or the width when none does. Cells found to look the
+  // same take the goal's cell, so that the next comparison is quicker.
+  int FirstChange(Terminal& t, const Goal& goal, int r, int from = 0) const;
 
   // Appends the cells [from, to) of row r as they are, if that leaves them
   // looking the same and takes at most `limit` bytes.
@@ -105,9 +108,10 @@ class Renderer {
   std::size_t MotionCost(const Terminal& t, int r, int c) const;
   void MoveTo(Terminal& t, int r, int c, std::string& out) const;
   void SetColour(Terminal& t, std::uint8_t fg, std::string& out) const;
-  void Draw(Terminal& t, int r, int c, Shown shown, std::string& out) const;
-  void EraseToEnd(Terminal& t, std::string& out) const;
-  void EraseBelow(Terminal& t, std::string& out) const;
+  void Draw(Terminal& t, int r, int c, const Cell& cell, std::string& out) const;
+  Cell Erased(const Goal& goal, int r, int c) const;
+  void EraseToEnd(Terminal& t, const Goal& goal, std::string& out) const;
+  void EraseBelow(Terminal& t, const Goal& goal, std::string& out) const;
 
   // Row r onto the terminal; (next_r, next_c) is where the cursor goes
   // afterwards, to weigh the ways of ending the row against each other.

@@ -206,10 +206,12 @@ void Settle(KeyDecoder& d, Run& run, Micros extra) {
   FUZZ_CHECK(!d.Deadline(), "pending after a pause of EscTimeout");
 }
 
+// Sequences and the key each gives.
 struct Known {
   std::string_view bytes;
   Key key;
   enum { Both, Utf8Only, Latin1Only } mode = Both;
+  bool waits = false;  // known only by the pause after it
 };
 
 constexpr Known KnownSequences[] = {
@@ -234,6 +236,9 @@ constexpr Known KnownSequences[] = {
     {"\xc3\xa9", Key::Char(130), Known::Utf8Only},
     {"\xe2\x96\x88", Key::Char(219), Known::Utf8Only},
     {"\xe9", Key::Char(130), Known::Latin1Only},
+    {"\x1b", Key::Char(27), Known::Both, true},
+    {"\x1bO", Key::Special(24), Known::Both, true},
+    {"\x1bP", Key::Special(25), Known::Both, true},
 };
 
 void CheckKnown(KeyDecoder& d, bool utf8, Run& run, std::size_t pick) {
@@ -246,7 +251,10 @@ void CheckKnown(KeyDecoder& d, bool utf8, Run& run, std::size_t pick) {
       std::span(reinterpret_cast<const std::uint8_t*>(k.bytes.data()), k.bytes.size());
   const std::size_t before = run.keys.size();
   d.Feed(bytes, run.now, run.keys);
-  FUZZ_CHECK(!d.Deadline(), "known sequence %zu left pending", pick % usable.size());
+  FUZZ_CHECK(k.waits || !d.Deadline(), "known sequence %zu left pending", pick % usable.size());
+  FUZZ_CHECK(!k.waits || run.keys.size() == before, "known sequence %zu gave a key early",
+             pick % usable.size());
+  Settle(d, run, 0);
   FUZZ_CHECK(run.keys.size() == before + 1 && run.keys.back() == k.key,
              "known sequence %zu gave %zu keys, first %u/%u", pick % usable.size(),
              run.keys.size() - before, run.keys.size() > before ? run.keys[before].code : 0,

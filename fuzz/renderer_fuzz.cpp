@@ -149,10 +149,48 @@ std::size_t CheckOutput(std::string_view out, const RenderOptions& options) {
   return bells;
 }
 
+// libvterm as the terminal the renderer writes to.
+class Terminal {
+ public:
+  Terminal(int columns, int rows, bool utf8) : vt_(vterm_new(rows, columns)) {
+    vterm_set_utf8(vt_, utf8 ? 1 : 0);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Terminal() { vterm_free(vt_); }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  void Write(std::string_view bytes) {
+    if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+  }
+  void Resize(int columns, int rows) { vterm_set_size(vt_, rows, columns); }
+  VTermPos Cursor() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
+  VTermScreenCell At(int row, int column) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    return cell;
+  }
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+// ANSI colour index of each PC colour 0..7.
+constexpr int AnsiIndex[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
 class Run {
  public:
   Run(RenderOptions options, int columns, int rows)
-      : options_(options), model_(columns, rows), renderer_(options) {}
+      : options_(options),
+        model_(columns, rows),
+        renderer_(options),
+        terminal_(model_.Columns(), model_.Rows(), options.utf8) {}
 
   void Apply(std::span<const std::uint8_t> ops) {
     std::size_t i = 0;
@@ -190,13 +228,23 @@ class Run {
           model_.EndLine();
           break;
         case 11: {
+          // The terminal's window changes size; the console tells the
+          // renderer, unless bit 0 asks to see it find out by itself.
           const int columns = 1 + next() % 200;
           const int rows = 1 + next() % 100;
           model_.Resize(columns, rows);
+          terminal_.Resize(columns, rows);
+          if (arg & 1u) {
+            // Shrinking and growing again loses what the terminal showed
+            // without the renderer knowing; only a repaint brings it back.
+            known_ = false;
+          } else {
+            Invalidate();
+          }
           break;
         }
         case 12:
-          renderer_.Invalidate();
+          Invalidate();
           break;
         case 13:
           Render();
@@ -221,6 +269,11 @@ class Run {
     CheckCursor();
   }
 
+  void Invalidate() {
+    renderer_.Invalidate();
+    known_ = true;  // the next render repaints everything
+  }
+
   void CheckCursor() const {
     FUZZ_CHECK(model_.CursorRow() >= 0 && model_.CursorRow() < model_.Rows() &&
                    model_.CursorColumn() >= 0 && model_.CursorColumn() < model_.Columns(),
@@ -236,30 +289,85 @@ class Run {
     bells_rendered_ = model_.Bells();
     FUZZ_CHECK((bels > 0) == (rung > 0) && bels <= rung, "%zu BEL for %llu bells", bels,
                static_cast<unsigned long long>(rung));
+    terminal_.Write(out);
+    if (known_) CheckTerminalShowsModel();
   }
 
   void Restore() {
     std::string out;
     renderer_.Restore(out);
     FUZZ_CHECK(CheckOutput(out, options_) == 0, "BEL on restore");
+    terminal_.Write(out);
+  }
+
+  // What the terminal should show for a cell: the glyph, and unless it is
+  // blank, the colour as an ANSI index (-1 for the default) and boldness.
+  struct Look {
+    char32_t glyph;
+    int colour;
+    bool bold;
+  };
+
+  Look Expected(const quorrin::Cell& cell) const {
+    const char32_t glyph = options_.utf8
+                               ? quorrin::Cp437Codepoint(cell.code)
+                               : static_cast<char32_t>(quorrin::Cp437AsciiStandIn(cell.code));
+    if (options_.colours == ColourMode::None || cell.fg >= quorrin::DefaultForeground) {
+      return {glyph, -1, false};
+    }
+    const int index = AnsiIndex[cell.fg & 7];
+    if (options_.colours == ColourMode::Basic8) return {glyph, index, cell.fg >= 8};
+    return {glyph, index + (cell.fg & 8), false};
+  }
+
+  void CheckTerminalShowsModel() const {
+    for (int r = 0; r < model_.Rows(); ++r) {
+      for (int c = 0; c < model_.Columns(); ++c) {
+        const Look want = Expected(model_.At(r, c));
+        const VTermScreenCell got = terminal_.At(r, c);
+        const char32_t glyph = got.chars[0] == 0 ? U' ' : static_cast<char32_t>(got.chars[0]);
+        FUZZ_CHECK(glyph == want.glyph, "terminal shows U+%04X at row %d column %d, model U+%04X",
+                   static_cast<unsigned>(glyph), r, c, static_cast<unsigned>(want.glyph));
+        if (want.glyph == U' ') continue;  // a blank looks the same in every colour
+        const int colour = VTERM_COLOR_IS_DEFAULT_FG(&got.fg) ? -1
+                           : VTERM_COLOR_IS_INDEXED(&got.fg)  ? got.fg.indexed.idx
+                                                              : -2;
+        FUZZ_CHECK(colour == want.colour && (got.attrs.bold != 0) == want.bold,
+                   "terminal shows colour %d%s at row %d column %d, model %d%s", colour,
+                   got.attrs.bold ? " bold" : "", r, c, want.colour, want.bold ? " bold" : "");
+        FUZZ_CHECK(VTERM_COLOR_IS_DEFAULT_BG(&got.bg), "background set at row %d column %d", r, c);
+      }
+    }
+    const VTermPos cursor = terminal_.Cursor();
+    FUZZ_CHECK(cursor.row == model_.CursorRow() && cursor.col == model_.CursorColumn(),
+               "terminal cursor at row %d column %d, model at %d, %d", cursor.row, cursor.col,
+               model_.CursorRow(), model_.CursorColumn());
   }
 
   RenderOptions options_;
   ScreenModel model_;
   Renderer renderer_;
+  Terminal terminal_;
   std::uint64_t bells_rendered_ = 0;
+  // Whether the renderer can know what the terminal shows.
+  bool known_ = true;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const int columns = 1 + data[0] % 200;
-  const int rows = 1 + data[1] % 100;
-  const auto ops = std::span(data + 2, size - 2);
+  if (size < 3) return 0;
+  const unsigned pick = data[0] & 7u;
+  const int columns = 1 + data[1] % 200;
+  const int rows = 1 + data[2] % 100;
+  const auto ops = std::span(data + 3, size - 3);
+  unsigned combination = 0;
   for (bool utf8 : {true, false}) {
     for (ColourMode colours : {ColourMode::None, ColourMode::Basic8, ColourMode::Bright16}) {
-      Run(RenderOptions{utf8, colours}, columns, rows).Apply(ops);
+      if (pick >= 6 || pick == combination) {
+        Run(RenderOptions{utf8, colours}, columns, rows).Apply(ops);
+      }
+      ++combination;
     }
   }
   return 0;

@@ -2,6 +2,7 @@
 // their own and, when the test failed, prints each one's screen and log.
 #pragma once
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -20,8 +21,10 @@ class E2eTest : public testing::Test {
     return *sessions_.back();
   }
 
+  // QUORRIN_E2E_REPORT=1 prints them for passing tests too.
   void TearDown() override {
-    if (!HasFailure()) return;
+    const char* always = std::getenv("QUORRIN_E2E_REPORT");
+    if (!HasFailure() && (always == nullptr || *always == '\0')) return;
     for (const auto& session : sessions_) std::cout << session->Report() << std::flush;
   }
 

@@ -24,12 +24,14 @@ std::string ColourName(int colour) {
   return std::to_string(colour);
 }
 
-// Runs of equal colour over the non-blank cells of one row, e.g. "2@25-45".
+// Runs of equal colour over one row, e.g. " 2@25-45"; for the foreground
+// only the non-blank cells count (a blank has no visible foreground).
 std::string ColourRuns(const Snapshot& snap, int row, bool foreground) {
   std::string runs;
   int start = 0;
+  int end = 0;
   int current = kDefaultColour;
-  auto flush = [&](int end) {
+  auto flush = [&] {
     if (start != 0 && current != kDefaultColour) {
       runs += " " + ColourName(current) + "@" + std::to_string(start);
       if (end > start) runs += "-" + std::to_string(end);
@@ -38,13 +40,16 @@ std::string ColourRuns(const Snapshot& snap, int row, bool foreground) {
   };
   for (int c = 1; c <= snap.columns; ++c) {
     const Cell& cell = snap.At(row, c);
-    const int colour = foreground ? (cell.Blank() ? kDefaultColour : cell.fg) : cell.bg;
-    if (start != 0 && colour == current) continue;
-    flush(c - 1);
-    current = colour;
-    start = c;
+    if (foreground && cell.Blank()) continue;
+    const int colour = foreground ? cell.fg : cell.bg;
+    if (start == 0 || colour != current) {
+      flush();
+      current = colour;
+      start = c;
+    }
+    end = c;
   }
-  flush(snap.columns);
+  flush();
   return runs;
 }
 
@@ -73,6 +78,41 @@ std::string Utf8(char32_t glyph) {
 
 void PrintTo(const Position& position, std::ostream* out) {
   *out << "row " << position.row << " column " << position.column;
+}
+
+bool Cell::LooksLike(const Cell& other) const {
+  if (Blank() && other.Blank()) return bg == other.bg && reverse == other.reverse;
+  return *this == other;
+}
+
+bool Snapshot::LooksLike(const Snapshot& other) const {
+  return Differences(other).empty();
+}
+
+std::string Snapshot::Differences(const Snapshot& other) const {
+  if (rows != other.rows || columns != other.columns) {
+    return "size " + std::to_string(rows) + "x" + std::to_string(columns) + " vs " +
+           std::to_string(other.rows) + "x" + std::to_string(other.columns);
+  }
+  std::string text;
+  if (cursor != other.cursor) {
+    text += "cursor at " + std::to_string(cursor.row) + "," + std::to_string(cursor.column) +
+            " vs " + std::to_string(other.cursor.row) + "," + std::to_string(other.cursor.column) +
+            "; ";
+  }
+  int shown = 0;
+  for (int r = 1; r <= rows && shown < 5; ++r) {
+    for (int c = 1; c <= columns && shown < 5; ++c) {
+      const Cell& a = At(r, c);
+      const Cell& b = other.At(r, c);
+      if (a.LooksLike(b)) continue;
+      ++shown;
+      text += "row " + std::to_string(r) + " column " + std::to_string(c) + ": '" + Utf8(a.glyph) +
+              "' fg " + std::to_string(a.fg) + " bg " + std::to_string(a.bg) + " vs '" +
+              Utf8(b.glyph) + "' fg " + std::to_string(b.fg) + " bg " + std::to_string(b.bg) + "; ";
+    }
+  }
+  return text;
 }
 
 const Cell& Snapshot::At(int row, int column) const {

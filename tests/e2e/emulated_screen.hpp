@@ -33,6 +33,9 @@ struct Cell {
 
   bool Blank() const { return glyph == 0 || glyph == U' '; }
   bool operator==(const Cell&) const = default;
+  // Looks the same on the screen: a blank's glyph and foreground do not
+  // show.
+  bool LooksLike(const Cell& other) const;
 };
 
 struct Position {
@@ -52,7 +55,10 @@ struct Snapshot {
   const Cell& At(int row, int column) const;
   // The row's glyphs in UTF-8, trailing blanks dropped.
   std::string RowText(int row) const;
-  bool operator==(const Snapshot&) const = default;
+  // Same size, cursor and look of every cell.
+  bool LooksLike(const Snapshot& other) const;
+  // Where this differs from `other`, at most a few cells; empty if alike.
+  std::string Differences(const Snapshot& other) const;
   // Rows as text with their row numbers, the runs of colour on each row and
   // a caret under the cursor.
   std::string Dump() const;

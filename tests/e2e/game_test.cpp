@@ -9,7 +9,7 @@ class GameTest : public E2eTest {};
 TEST_F(GameTest, BotPassesRoundsAtLevelNineThenAWrongKeyEndsWithTheScore) {
   Session& game = Launch(kProgram);
   Player player(game);
-  ASSERT_TRUE(player.SeePrompt());
+  ASSERT_TRUE(player.PassTitle());
   ASSERT_TRUE(player.ChooseLevel("9"));
   constexpr int kPassed = 4;
   for (int round = 1; round <= kPassed; ++round) {
@@ -38,7 +38,7 @@ TEST_F(GameTest, BotPassesRoundsAtLevelNineThenAWrongKeyEndsWithTheScore) {
 TEST_F(GameTest, BotWinsAllTwentySixRoundsAtLevelTen) {
   Session& game = Launch(kProgram);
   Player player(game);
-  ASSERT_TRUE(player.SeePrompt());
+  ASSERT_TRUE(player.PassTitle());
   ASSERT_TRUE(player.ChooseLevel("10"));
   for (int round = 1; round <= 26; ++round) {
     ASSERT_TRUE(player.WatchRound(round)) << "in round " << round;

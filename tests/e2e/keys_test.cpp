@@ -36,7 +36,7 @@ TEST_F(KeysTest, EscAndBackspaceAreOneKeyEachAndACursorKeyIsTwoZeros) {
   for (int attempt = 1; attempt <= 3; ++attempt) {
     Session& game = Launch(kProgram);
     Player player(game);
-    ASSERT_TRUE(player.SeePrompt());
+    ASSERT_TRUE(player.PassTitle());
     ASSERT_TRUE(player.ChooseLevel("10"));
     enum class Next { kEsc, kBackspace, kCursorKey, kNothing } next = Next::kEsc;
     int round = 1;

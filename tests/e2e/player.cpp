@@ -39,6 +39,10 @@ std::optional<int> LoneDigit(const EmulatedScreen& screen, int colour) {
   return static_cast<int>(first.glyph - U'0');
 }
 
+bool ClearWithCursorHome(const EmulatedScreen& screen) {
+  return screen.Empty() && screen.Cursor() == Position{1, 1};
+}
+
 char WrongKeyFor(int digit) {
   return static_cast<char>('0' + (digit + 1) % 10);
 }
@@ -59,6 +63,12 @@ testing::AssertionResult Player::SeePrompt() {
                game_.Screen().Cursor() == Position{2, 1};
       },
       kTitlePause + seconds(10));
+}
+
+testing::AssertionResult Player::PassTitle() {
+  if (auto title = SeeTitle(); !title) return title;
+  game_.Type(" ");
+  return SeePrompt();
 }
 
 testing::AssertionResult Player::ChooseLevel(std::string_view level) {
@@ -86,7 +96,7 @@ testing::AssertionResult Player::WatchRound(int round, Clock::duration per_digit
     if (!seen) return seen;
     shown.push_back(*digit);
     auto cleared = game_.WaitFor(
-        "the clear after " + which, [&] { return game_.Screen().Empty(); }, per_digit);
+        "the clear after " + which, [&] { return ClearWithCursorHome(game_.Screen()); }, per_digit);
     if (!cleared) return cleared;
   }
   if (!std::equal(sequence_.begin(), sequence_.end(), shown.begin())) {
@@ -118,7 +128,8 @@ testing::AssertionResult Player::TypeAndSeeEcho(char key) {
 }
 
 testing::AssertionResult Player::SeeClear() {
-  return game_.WaitFor("the clear after the echo", [&] { return game_.Screen().Empty(); });
+  return game_.WaitFor("the clear after the echo",
+                       [&] { return ClearWithCursorHome(game_.Screen()); });
 }
 
 testing::AssertionResult Player::SeeScore(int score) {

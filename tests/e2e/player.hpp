@@ -25,6 +25,8 @@ bool ShowsExactly(const EmulatedScreen& screen,
 testing::AssertionResult RowInColour(const EmulatedScreen& screen, int row, int colour);
 // A digit in `colour` at row 1, column 1 with nothing else on the screen.
 std::optional<int> LoneDigit(const EmulatedScreen& screen, int colour);
+// What ClearScreen leaves: nothing on the screen, the cursor at the top-left.
+bool ClearWithCursorHome(const EmulatedScreen& screen);
 // A key that does not match `digit` (a non-digit would match a 0).
 char WrongKeyFor(int digit);
 
@@ -36,6 +38,8 @@ class Player {
   testing::AssertionResult SeeTitle();
   // The speed prompt on an otherwise empty screen (it takes 7 s to come).
   testing::AssertionResult SeePrompt();
+  // The title, a key to end its wait, and the prompt.
+  testing::AssertionResult PassTitle();
   // Types the level, sees it echoed on row 2, presses Enter.
   testing::AssertionResult ChooseLevel(std::string_view level);
   // Watches round `round`'s presentation: each digit alone at the top-left

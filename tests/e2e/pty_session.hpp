@@ -80,7 +80,9 @@ class Session {
   // Shows the program's output byte by byte until `done` holds after some
   // byte, and leaves the screen at that moment (the rest stays queued for
   // the next wait). So a digit that is drawn and cleared at once is still
-  // seen. Fails when `timeout` passes or the program ends first.
+  // seen; and a state in the middle of one redraw counts too, so `done`
+  // should describe the whole state wanted, the cursor included. Fails when
+  // `timeout` passes or the program ends first.
   testing::AssertionResult WaitFor(std::string_view what, const std::function<bool()>& done,
                                    Clock::duration timeout = seconds(10));
   // Shows all output until the program has ended; its wait status.

@@ -15,7 +15,7 @@ enum class Phase {
 
 testing::AssertionResult Reach(Player& player, Phase phase) {
   Session& game = player.Game();
-  if (auto prompt = player.SeePrompt(); !prompt) return prompt;
+  if (auto prompt = player.PassTitle(); !prompt) return prompt;
   switch (phase) {
     case Phase::kPrompt:
       game.Type("1");
@@ -114,8 +114,12 @@ class SuspendTest : public E2eTest {
     if (!shell) return shell;
     game.SignalGroup(SIGCONT);
     auto back = game.WaitFor("the screen as it was before Ctrl-Z",
-                             [&] { return game.Screen().Take() == before; });
-    if (!back) return back << "; before Ctrl-Z it was:\n" << before.Dump();
+                             [&] { return game.Screen().Take().LooksLike(before); });
+    if (!back) {
+      return back << "; it differs in " << game.Screen().Take().Differences(before)
+                  << "\nbefore Ctrl-Z it was:\n"
+                  << before.Dump();
+    }
     game_modes_ = game_modes;
     return testing::AssertionSuccess();
   }

@@ -13,7 +13,7 @@ class WindowTest : public E2eTest {};
 TEST_F(WindowTest, ResizesMidGameLeaveNoGarbageAndTheGameGoesOn) {
   Session& game = Launch(kProgram);
   Player player(game);
-  ASSERT_TRUE(player.SeePrompt());
+  ASSERT_TRUE(player.PassTitle());
   game.Type("1");
   ASSERT_TRUE(game.WaitFor("\"1\" echoed at the prompt", [&] {
     return game.Screen().RowText(2) == "1" && game.Screen().Cursor() == Position{2, 2};
@@ -59,8 +59,7 @@ TEST_F(StreamsTest, WithStandardOutputInAFileTheGamePlaysOnTheTerminalAndTheFile
   options.stdout_path = path;
   Session& game = Launch(kProgram, options);
   Player player(game);
-  ASSERT_TRUE(player.SeeTitle());
-  ASSERT_TRUE(player.SeePrompt());
+  ASSERT_TRUE(player.PassTitle());
   ASSERT_TRUE(player.ChooseLevel("10"));
   ASSERT_TRUE(player.WatchRound(1));
   ASSERT_TRUE(player.MissWith(WrongKeyFor(player.Sequence()[0]), 0));
