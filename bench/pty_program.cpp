@@ -18,8 +18,8 @@ namespace quorrin::bench {
 namespace {
 
 bool DrawingVariable(std::string_view entry) {
-  for (std::string_view name : {"TERM=", "COLORTERM=", "NO_COLOR=", "COLUMNS=", "LINES=", "LANG=",
-                                "LANGUAGE=", "LC_"}) {
+  for (std::string_view name :
+       {"TERM=", "COLORTERM=", "NO_COLOR=", "COLUMNS=", "LINES=", "LANG=", "LANGUAGE=", "LC_"}) {
     if (entry.starts_with(name)) return true;
   }
   return false;

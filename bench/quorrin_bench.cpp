@@ -121,8 +121,8 @@ class Bound {
     for (std::size_t i = 0; i < shown.cells.size(); ++i) {
       const Look& look = shown.cells[i];
       if (look.glyph == 0) continue;
-      key += ' ' + std::to_string(i) + ':' + std::to_string(static_cast<std::uint32_t>(look.glyph)) + ':' +
-             std::to_string(look.fg);
+      key += ' ' + std::to_string(i) + ':' +
+             std::to_string(static_cast<std::uint32_t>(look.glyph)) + ':' + std::to_string(look.fg);
     }
     auto it = cycles_.find(key);
     if (it != cycles_.end()) return it->second;
@@ -130,8 +130,8 @@ class Bound {
     Cycle cycle;
     cycle.show = CheapestChange(blank, pen_before, shown);
     cycle.clear = CheapestChange(shown, pen_shown, blank);
-    cycle.checked =
-        Reaches(blank, pen_before, shown, cycle.show) && Reaches(shown, pen_shown, blank, cycle.clear);
+    cycle.checked = Reaches(blank, pen_before, shown, cycle.show) &&
+                    Reaches(shown, pen_shown, blank, cycle.clear);
     return cycles_.emplace(std::move(key), std::move(cycle)).first->second;
   }
 
@@ -146,7 +146,9 @@ struct IdleFigure {
   std::int64_t cpu_ticks = 0;
   std::int64_t wakeups = 0;
   double seconds = 0;
-  double WakeupsPerSecond() const { return seconds > 0 ? static_cast<double>(wakeups) / seconds : 0; }
+  double WakeupsPerSecond() const {
+    return seconds > 0 ? static_cast<double>(wakeups) / seconds : 0;
+  }
 };
 
 struct GamePlan {
@@ -201,7 +203,8 @@ class Bot {
     if (!Play()) {
       if (result_.error.empty()) result_.error = "stopped";
       result_.error += "\n" + w.Screen().Dump() + "last bytes: " +
-                       Visible(w.Shown().substr(w.Shown().size() - std::min<std::size_t>(w.Shown().size(), 200)));
+                       Visible(w.Shown().substr(w.Shown().size() -
+                                                std::min<std::size_t>(w.Shown().size(), 200)));
     }
     w.Program().Signal(SIGTERM);
     w.Program().WaitExit();
@@ -217,8 +220,8 @@ class Bot {
 
   bool Wait(const char* what, const std::function<bool()>& done, Nanos timeout) {
     if (w_->WaitFor(done, Now() + timeout)) return true;
-    result_.error = std::string("level ") + std::to_string(result_.plan.level) + ": gave up waiting for " +
-                    what + (w_->Ended() ? " (the game ended)" : "");
+    result_.error = std::string("level ") + std::to_string(result_.plan.level) +
+                    ": gave up waiting for " + what + (w_->Ended() ? " (the game ended)" : "");
     return false;
   }
 
@@ -227,7 +230,9 @@ class Bot {
   bool Play() {
     const GamePlan& plan = result_.plan;
     const auto& screen = w_->Screen();
-    if (!Wait("the title", [&] { return TitleShown(screen); }, 5 * kSecond)) return false;
+    if (!Wait(
+            "the title", [&] { return TitleShown(screen); }, 5 * kSecond))
+      return false;
     const Nanos title_at = w_->MatchedAt();
     if (plan.measure_idle) {
       // The title pause, then the wait for a key, each well inside its span.
@@ -249,13 +254,19 @@ class Bot {
       }
     }
     w_->Program().Type(" ");  // during the pause it waits in the queue
-    if (!Wait("the speed prompt",
-              [&] { return screen.Cursor() == e2e::Position{2, 1} && ShowsRows(screen, {{1, std::string(kPrompt)}}); },
-              kTitlePause + 5 * kSecond)) {
+    if (!Wait(
+            "the speed prompt",
+            [&] {
+              return screen.Cursor() == e2e::Position{2, 1} &&
+                     ShowsRows(screen, {{1, std::string(kPrompt)}});
+            },
+            kTitlePause + 5 * kSecond)) {
       return false;
     }
     w_->Program().Type(std::to_string(plan.level) + "\r");
-    if (!Wait("the first clear", [&] { return BlankAtHome(screen); }, 5 * kSecond)) return false;
+    if (!Wait(
+            "the first clear", [&] { return BlankAtHome(screen); }, 5 * kSecond))
+      return false;
 
     const Nanos pace = (1000 - 100 * plan.level) * kMilli;
     int pen = kWhite;  // the level was echoed in white
@@ -266,23 +277,33 @@ class Bot {
       for (int i = 1; i <= round; ++i) {
         const std::size_t start = w_->Shown().size();
         char32_t digit = 0;
-        if (!Wait("a digit", [&] {
-              const auto g = LoneGlyph(screen, kWhite);
-              if (g) digit = *g;
-              return g.has_value();
-            }, pace + 2 * kSecond)) {
+        if (!Wait(
+                "a digit",
+                [&] {
+                  const auto g = LoneGlyph(screen, kWhite);
+                  if (g) digit = *g;
+                  return g.has_value();
+                },
+                pace + 2 * kSecond)) {
           return false;
         }
         const Nanos drawn_at = w_->MatchedAt();
-        if (!Wait("the digit's line end",
-                  [&] { return LoneGlyph(screen, kWhite) && screen.Cursor() == e2e::Position{2, 1}; },
-                  pace + 2 * kSecond)) {
+        if (!Wait(
+                "the digit's line end",
+                [&] {
+                  return LoneGlyph(screen, kWhite) && screen.Cursor() == e2e::Position{2, 1};
+                },
+                pace + 2 * kSecond)) {
           return false;
         }
         const ScreenState shown = FromEmulator(screen);
-        if (!Wait("the digit's clear", [&] { return screen.Empty(); }, pace + 2 * kSecond)) return false;
+        if (!Wait(
+                "the digit's clear", [&] { return screen.Empty(); }, pace + 2 * kSecond))
+          return false;
         const Nanos cleared_at = w_->MatchedAt();
-        if (!Wait("the cursor home", [&] { return BlankAtHome(screen); }, 2 * kSecond)) return false;
+        if (!Wait(
+                "the cursor home", [&] { return BlankAtHome(screen); }, 2 * kSecond))
+          return false;
         if (i <= static_cast<int>(sequence.size())) {
           if (sequence[static_cast<std::size_t>(i - 1)] != digit) {
             result_.error = "a digit of the sequence changed";
@@ -304,15 +325,22 @@ class Bot {
         const std::size_t start = w_->Shown().size();
         const char32_t digit = sequence[static_cast<std::size_t>(j - 1)];
         const Nanos typed_at = w_->Program().Type(std::string(1, static_cast<char>(digit)));
-        if (!Wait("an echo", [&] { return LoneGlyph(screen, kYellow) == digit; }, 2 * kSecond)) return false;
+        if (!Wait(
+                "an echo", [&] { return LoneGlyph(screen, kYellow) == digit; }, 2 * kSecond))
+          return false;
         result_.key_latency_us.push_back(static_cast<double>(w_->MatchedAt() - typed_at) / kMicro);
-        if (!Wait("the echo's cursor",
-                  [&] { return LoneGlyph(screen, kYellow) && screen.Cursor() == e2e::Position{1, 2}; },
-                  2 * kSecond)) {
+        if (!Wait(
+                "the echo's cursor",
+                [&] {
+                  return LoneGlyph(screen, kYellow) && screen.Cursor() == e2e::Position{1, 2};
+                },
+                2 * kSecond)) {
           return false;
         }
         const ScreenState shown = FromEmulator(screen);
-        if (!Wait("the echo's clear", [&] { return BlankAtHome(screen); }, kRecallPause + 2 * kSecond)) {
+        if (!Wait(
+                "the echo's clear", [&] { return BlankAtHome(screen); },
+                kRecallPause + 2 * kSecond)) {
           return false;
         }
         Count(result_.key_bytes, start, pen, shown, kYellow);
@@ -326,7 +354,8 @@ class Bot {
   }
 
   // The bytes of one show-and-clear cycle since `start`, and the fewest.
-  void Count(Bytes& bytes, std::size_t start, int pen_before, const ScreenState& shown, int pen_shown) {
+  void Count(Bytes& bytes, std::size_t start, int pen_before, const ScreenState& shown,
+             int pen_shown) {
     const Bound::Cycle& fewest = bound_.ShowAndClear(pen_before, shown, pen_shown);
     const std::string program = w_->Shown().substr(start);
     bytes.program += program.size();
@@ -351,13 +380,15 @@ class Bot {
 // Absolute-deadline sleeps of `length`, back to back, each starting where
 // the last one woke: overshoot of each, in ms. With the same 1 ns timer
 // slack the game asks for.
-std::vector<double> SleepOvershoots(Nanos length, int count, std::vector<Nanos>* wakeups = nullptr) {
+std::vector<double> SleepOvershoots(Nanos length, int count,
+                                    std::vector<Nanos>* wakeups = nullptr) {
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   std::vector<double> overshoots;
   for (int i = 0; i < count; ++i) {
     const Nanos start = Now();
     const Nanos deadline = start + length;
-    const timespec until{static_cast<time_t>(deadline / kSecond), static_cast<long>(deadline % kSecond)};
+    const timespec until{static_cast<time_t>(deadline / kSecond),
+                         static_cast<long>(deadline % kSecond)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
     const Nanos end = Now();
@@ -535,11 +566,16 @@ void Print(const std::vector<Row>& rows) {
 }
 
 Row BytesRow(const std::string& figure, const Bytes& bytes) {
-  const double per = static_cast<double>(bytes.program) / static_cast<double>(std::max<std::size_t>(bytes.count, 1));
-  const double fewest = static_cast<double>(bytes.fewest) / static_cast<double>(std::max<std::size_t>(bytes.count, 1));
+  const double per = static_cast<double>(bytes.program) /
+                     static_cast<double>(std::max<std::size_t>(bytes.count, 1));
+  const double fewest = static_cast<double>(bytes.fewest) /
+                        static_cast<double>(std::max<std::size_t>(bytes.count, 1));
   const double ratio = fewest > 0 ? per / fewest : 0;
-  return {figure + " (" + std::to_string(bytes.count) + ")", Fixed(per, 2, " B"),
-          Fixed(fewest, 2, " B") + (bytes.checked ? "" : " (unchecked!)"), Fixed(ratio, 2, "×"), "≤ 1.5×",
+  return {figure + " (" + std::to_string(bytes.count) + ")",
+          Fixed(per, 2, " B"),
+          Fixed(fewest, 2, " B") + (bytes.checked ? "" : " (unchecked!)"),
+          Fixed(ratio, 2, "×"),
+          "≤ 1.5×",
           ratio <= 1.5};
 }
 
@@ -588,7 +624,8 @@ int Main(int argc, char** argv) {
   }
 
   bool complete = startup.error.empty() && redraws.error.empty() && echo_baseline.error.empty();
-  for (const auto& [what, error] : {std::pair{"start-up", startup.error}, {"redraws", redraws.error},
+  for (const auto& [what, error] : {std::pair{"start-up", startup.error},
+                                    {"redraws", redraws.error},
                                     {"echo baseline", echo_baseline.error}}) {
     if (!error.empty()) std::fprintf(stderr, "bench: %s: %s\n", what, error.c_str());
   }
@@ -604,18 +641,20 @@ int Main(int argc, char** argv) {
     const int pace = 1000 - 100 * g.plan.level;
     const auto& base = pace == 100 ? sleeps_100 : pace == 500 ? sleeps_500 : sleeps_1000;
     const std::string label = "Digit on screen, level " + std::to_string(g.plan.level) + " (" +
-                              std::to_string(pace) + " ms, " + std::to_string(g.digit_error_ms.size()) +
-                              " digits): ";
+                              std::to_string(pace) + " ms, " +
+                              std::to_string(g.digit_error_ms.size()) + " digits): ";
     const double median = Median(g.digit_error_ms);
     const double base_median = Median(base);
     const double p99 = Percentile(g.digit_error_ms, 99);
     const double base_p99 = Percentile(base, 99);
-    rows.push_back({label + "median error", Fixed(median, 3, " ms"), Fixed(base_median, 3, " ms"),
-                    Signed(median - base_median, 3, " ms"), "within 0.3 ms of baseline",
-                    g.digit_error_ms.empty() ? std::nullopt : std::optional(median - base_median <= 0.3)});
-    rows.push_back({label + "p99 error", Fixed(p99, 3, " ms"), Fixed(base_p99, 3, " ms"),
-                    Signed(p99 - base_p99, 3, " ms"), "within 1 ms of baseline",
-                    g.digit_error_ms.empty() ? std::nullopt : std::optional(p99 - base_p99 <= 1.0)});
+    rows.push_back(
+        {label + "median error", Fixed(median, 3, " ms"), Fixed(base_median, 3, " ms"),
+         Signed(median - base_median, 3, " ms"), "within 0.3 ms of baseline",
+         g.digit_error_ms.empty() ? std::nullopt : std::optional(median - base_median <= 0.3)});
+    rows.push_back(
+        {label + "p99 error", Fixed(p99, 3, " ms"), Fixed(base_p99, 3, " ms"),
+         Signed(p99 - base_p99, 3, " ms"), "within 1 ms of baseline",
+         g.digit_error_ms.empty() ? std::nullopt : std::optional(p99 - base_p99 <= 1.0)});
   }
   {
     const GameResult& g = games[0];
@@ -632,10 +671,12 @@ int Main(int argc, char** argv) {
     const std::string n = std::to_string(keys.size()) + " keys";
     for (const auto& [name, p] : {std::pair{"median", 50.0}, {"p99", 99.0}}) {
       const double value = p == 50.0 ? Median(keys) : Percentile(keys, p);
-      const double base = p == 50.0 ? Median(echo_baseline.latency_us) : Percentile(echo_baseline.latency_us, p);
+      const double base =
+          p == 50.0 ? Median(echo_baseline.latency_us) : Percentile(echo_baseline.latency_us, p);
       const double ratio = base > 0 ? value / base : 0;
-      rows.push_back({std::string("Key to echo during recall, ") + name + " (" + n + ")", Fixed(value, 1, " µs"),
-                      Fixed(base, 1, " µs"), Fixed(ratio, 2, "×"), "at most 1.5×",
+      rows.push_back({std::string("Key to echo during recall, ") + name + " (" + n + ")",
+                      Fixed(value, 1, " µs"), Fixed(base, 1, " µs"), Fixed(ratio, 2, "×"),
+                      "at most 1.5×",
                       keys.empty() || base <= 0 ? std::nullopt : std::optional(ratio <= 1.5)});
     }
   }
@@ -659,44 +700,54 @@ int Main(int argc, char** argv) {
   rows.push_back(BytesRow("Bytes per full redraw, after SIGSTOP + SIGCONT", redraws.resume));
   {
     const GameResult& g = games[1];
-    for (const auto& [name, idle] : {std::pair{"title pause", g.title_idle}, {"wait for a key", g.key_idle}}) {
+    for (const auto& [name, idle] :
+         {std::pair{"title pause", g.title_idle}, {"wait for a key", g.key_idle}}) {
       if (!idle) {
         rows.push_back({std::string("Idle, ") + name, "n/a", "0", "n/a", "", std::nullopt});
         continue;
       }
       const std::string span = " (" + Fixed(idle->seconds, 2, " s") + ")";
-      rows.push_back({std::string("Idle CPU time, ") + name + span,
-                      Fixed(idle->cpu_ms, 3, " ms") + " (" + std::to_string(idle->cpu_ticks) + " ticks)", "0 ms",
-                      Signed(idle->cpu_ms, 3, " ms"), "under 2 ms", idle->cpu_ms < 2.0});
-      rows.push_back({std::string("Idle wake-ups, ") + name + span,
-                      Fixed(idle->WakeupsPerSecond(), 2, "/s") + " (" + std::to_string(idle->wakeups) + ")", "0/s",
-                      Signed(idle->WakeupsPerSecond(), 2, "/s"), "under 5 per second",
-                      idle->WakeupsPerSecond() < 5.0});
+      rows.push_back(
+          {std::string("Idle CPU time, ") + name + span,
+           Fixed(idle->cpu_ms, 3, " ms") + " (" + std::to_string(idle->cpu_ticks) + " ticks)",
+           "0 ms", Signed(idle->cpu_ms, 3, " ms"), "under 2 ms", idle->cpu_ms < 2.0});
+      rows.push_back(
+          {std::string("Idle wake-ups, ") + name + span,
+           Fixed(idle->WakeupsPerSecond(), 2, "/s") + " (" + std::to_string(idle->wakeups) + ")",
+           "0/s", Signed(idle->WakeupsPerSecond(), 2, "/s"), "under 5 per second",
+           idle->WakeupsPerSecond() < 5.0});
     }
   }
   {
     const double ms = Median(startup.game_ms);
     const double base = Median(startup.minimal_ms);
-    rows.push_back({"Start-up: exec to the title's first bytes (median of " + std::to_string(startup.game_ms.size()) + ")",
-                    Fixed(ms, 3, " ms"), Fixed(base, 3, " ms") + " (one-byte writer)", Signed(ms - base, 3, " ms"),
-                    "under 5 ms more", startup.game_ms.empty() ? std::nullopt : std::optional(ms - base < 5.0)});
+    rows.push_back({"Start-up: exec to the title's first bytes (median of " +
+                        std::to_string(startup.game_ms.size()) + ")",
+                    Fixed(ms, 3, " ms"), Fixed(base, 3, " ms") + " (one-byte writer)",
+                    Signed(ms - base, 3, " ms"), "under 5 ms more",
+                    startup.game_ms.empty() ? std::nullopt : std::optional(ms - base < 5.0)});
     const double mib = static_cast<double>(games[0].peak_rss_kib) / 1024.0;
     const double base_mib = static_cast<double>(startup.minimal_rss_kib) / 1024.0;
     rows.push_back({"Memory: peak resident set (VmHWM) after 20 rounds", Fixed(mib, 2, " MiB"),
-                    Fixed(base_mib, 2, " MiB") + " (one-byte writer)", Signed(mib - base_mib, 2, " MiB"),
-                    "under 4 MiB", games[0].peak_rss_kib > 0 ? std::optional(mib < 4.0) : std::nullopt});
+                    Fixed(base_mib, 2, " MiB") + " (one-byte writer)",
+                    Signed(mib - base_mib, 2, " MiB"), "under 4 MiB",
+                    games[0].peak_rss_kib > 0 ? std::optional(mib < 4.0) : std::nullopt});
   }
 
   char date[64];
   const std::time_t now = std::time(nullptr);
   std::strftime(date, sizeof date, "%Y-%m-%d %H:%M %Z", std::localtime(&now));
-  std::printf("Quorrin benchmarks, %s, %ld cores, run took %.0f s\n\n", date, sysconf(_SC_NPROCESSORS_ONLN),
+  std::printf("Quorrin benchmarks, %s, %ld cores, run took %.0f s\n\n", date,
+              sysconf(_SC_NPROCESSORS_ONLN),
               static_cast<double>(Now() - began) / static_cast<double>(kSecond));
   Print(rows);
-  std::printf("\nFewest bytes (worked out per change, checked on libvterm) against what the game sent:\n");
-  for (const auto& [name, bytes] : {std::pair{"digit shown and cleared", &digits}, {"key echoed and cleared", &keys},
-                                    {"redraw after a resize", &redraws.resize},
-                                    {"redraw after SIGCONT", &redraws.resume}}) {
+  std::printf(
+      "\nFewest bytes (worked out per change, checked on libvterm) against what the game sent:\n");
+  for (const auto& [name, bytes] :
+       {std::pair<const char*, const Bytes*>{"digit shown and cleared", &digits},
+        {"key echoed and cleared", &keys},
+        {"redraw after a resize", &redraws.resize},
+        {"redraw after SIGCONT", &redraws.resume}}) {
     std::printf("  %s\n    game:   %s\n    fewest: %s\n", name, bytes->program_sample.c_str(),
                 bytes->fewest_sample.c_str());
   }

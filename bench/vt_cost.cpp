@@ -25,8 +25,8 @@ std::string Cup(int r, int c) {
 
 std::string Sgr(int fg) {
   if (fg == kDefaultPen) return "\x1b[m";
-  return "\x1b[" + std::to_string((fg >= 8 ? 90 : 30) + kAnsiIndex[static_cast<std::size_t>(fg & 7)]) +
-         'm';
+  return "\x1b[" +
+         std::to_string((fg >= 8 ? 90 : 30) + kAnsiIndex[static_cast<std::size_t>(fg & 7)]) + 'm';
 }
 
 std::string Glyph(const Look& look) {
@@ -162,7 +162,12 @@ class Planner {
     if (s.row == r && s.column == c) return;
     std::string best = Cup(r, c);
     if (c > 0) Keep(best, Cup(r, 0) + Right(t, r, 0, c));
-    if (s.row >= 0) Keep(best, "\r" + Vertical(s.row, r) + Right(t, r, 0, c));
+    if (s.row >= 0) {
+      std::string from_column_1 = "\r";
+      from_column_1 += Vertical(s.row, r);
+      from_column_1 += Right(t, r, 0, c);
+      Keep(best, std::move(from_column_1));
+    }
     if (s.row >= 0 && s.column >= 0) {
       Keep(best, Vertical(s.row, r) + Horizontal(t, r, s.column, c));
       Keep(best, Horizontal(t, s.row, s.column, c) + Vertical(s.row, r));
@@ -207,7 +212,8 @@ class Planner {
       };
       done[i] = true;
       bool already = true;
-      for (int c = run.begin; c < run.end; ++c) already = already && t.screen.At(run.row, c) == to_.At(run.row, c);
+      for (int c = run.begin; c < run.end; ++c)
+        already = already && t.screen.At(run.row, c) == to_.At(run.row, c);
       if (already) {
         // An earlier erase to the end of the line did this one.
         Search(t, runs, done, left - 1);
@@ -227,7 +233,8 @@ class Planner {
         restore();
         // A row that ends blank from here on can be erased instead.
         bool blank_to_end = true;
-        for (int c = run.begin; c < to_.columns; ++c) blank_to_end = blank_to_end && to_.At(run.row, c).glyph == 0;
+        for (int c = run.begin; c < to_.columns; ++c)
+          blank_to_end = blank_to_end && to_.At(run.row, c).glyph == 0;
         if (blank_to_end) {
           Move(t, run.row, run.begin);
           t.out += "\x1b[K";

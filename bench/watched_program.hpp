@@ -30,7 +30,9 @@ class WatchedProgram {
   // Shows output until none has come for `gap`; false at `deadline`.
   bool WaitQuiet(Nanos gap, Nanos deadline);
   // Shows whatever comes until `deadline`.
-  void Idle(Nanos deadline) { WaitFor([] { return false; }, deadline); }
+  void Idle(Nanos deadline) {
+    WaitFor([] { return false; }, deadline);
+  }
 
   // Arrival of the byte at which the last successful WaitFor stopped.
   Nanos MatchedAt() const { return matched_at_; }

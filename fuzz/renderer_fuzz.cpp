@@ -1,7 +1,8 @@
 // The screen model and the renderer under any sequence of operations.
 //
-// Input: a byte that picks the render options (0..5 one combination, 6 and
-// 7 every one in turn), two bytes for the starting size, then operations,
+// Input: a byte whose low 3 bits pick the render options (0..5 one
+// combination, 6 and 7 every one in turn) and bit 3 a small screen, two
+// bytes for the starting size, then operations,
 // each a byte whose high nibble is the kind and low nibble a parameter (see
 // Apply).
 //
@@ -17,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <vterm.h>
@@ -181,6 +183,14 @@ class Terminal {
   VTermScreen* screen_;
 };
 
+// A screen size from two bytes: up to 200x100, or up to 16x8 when `small`
+// (small screens reach the edges and scrolling in fewer operations, and are
+// many times faster to check).
+std::pair<int, int> Size(bool small, std::uint8_t columns, std::uint8_t rows) {
+  if (small) return {1 + columns % 16, 1 + rows % 8};
+  return {1 + columns % 200, 1 + rows % 100};
+}
+
 // ANSI colour index of each PC colour 0..7.
 constexpr int AnsiIndex[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -228,10 +238,11 @@ class Run {
           model_.EndLine();
           break;
         case 11: {
-          // The terminal's window changes size; the console tells the
-          // renderer, unless bit 0 asks to see it find out by itself.
-          const int columns = 1 + next() % 200;
-          const int rows = 1 + next() % 100;
+          // The terminal's window changes size (bit 1: to a small one); the
+          // console tells the renderer, unless bit 0 asks to see it find out
+          // by itself.
+          const std::uint8_t columns_byte = next();
+          const auto [columns, rows] = Size(arg & 2u, columns_byte, next());
           model_.Resize(columns, rows);
           terminal_.Resize(columns, rows);
           if (arg & 1u) {
@@ -358,8 +369,7 @@ class Run {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const unsigned pick = data[0] & 7u;
-  const int columns = 1 + data[1] % 200;
-  const int rows = 1 + data[2] % 100;
+  const auto [columns, rows] = Size(data[0] & 8u, data[1], data[2]);
   const auto ops = std::span(data + 3, size - 3);
   unsigned combination = 0;
   for (bool utf8 : {true, false}) {

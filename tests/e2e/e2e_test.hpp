@@ -2,6 +2,8 @@
 // their own and, when the test failed, prints each one's screen and log.
 #pragma once
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <memory>

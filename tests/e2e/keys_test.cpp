@@ -26,6 +26,33 @@ TEST_F(KeysTest, KeysTypedDuringTheTitlePauseReachThePrompt) {
   EXPECT_TRUE(ExitedWith(game.WaitForExit(), 0));
 }
 
+// No flow control: Ctrl-S reaches the line input (it erases the last
+// character) instead of stopping the output, and Ctrl-Q is ignored.
+TEST_F(KeysTest, CtrlSAndCtrlQReachTheGame) {
+  Session& game = Launch(kProgram);
+  Player player(game);
+  ASSERT_TRUE(player.PassTitle());
+  game.Type("12");
+  ASSERT_TRUE(game.WaitFor("\"12\" at the prompt", [&] {
+    return game.Screen().RowText(2) == "12" && game.Screen().Cursor() == Position{2, 3};
+  }));
+  game.Type("\x13");
+  ASSERT_TRUE(game.WaitFor("Ctrl-S erasing the 2", [&] {
+    return game.Screen().RowText(2) == "1" && game.Screen().Cursor() == Position{2, 2};
+  }));
+  game.Type(
+      "\x11"
+      "0");
+  ASSERT_TRUE(game.WaitFor("\"10\" at the prompt", [&] {
+    return ShowsExactly(game.Screen(), {{1, std::string(kPrompt)}, {2, "10"}}) &&
+           game.Screen().Cursor() == Position{2, 3};
+  }));
+  game.Type("\r");
+  ASSERT_TRUE(player.WatchRound(1));
+  ASSERT_TRUE(player.MissWith(WrongKeyFor(player.Sequence()[0]), 0));
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(), 0));
+}
+
 // A key that is not a digit matches a 0, so each special key is tried where
 // the sequence holds a 0: Esc (echoed as its CP437 glyph), Backspace (its
 // echo at column 1 shows nothing), then a cursor key, which must count as

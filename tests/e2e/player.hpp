@@ -18,7 +18,7 @@ inline constexpr std::string_view kTitleBlue = "                             By:
 inline constexpr std::string_view kPrompt = "What level of speed can you handle[10 MAX].";
 inline constexpr auto kTitlePause = milliseconds(7000);
 
-// Every cell blank except those of the rows listed, which hold `texts`.
+// Each listed row holds exactly its text; every other row is blank.
 bool ShowsExactly(const EmulatedScreen& screen,
                   const std::vector<std::pair<int, std::string>>& rows);
 // The non-blank cells of `row` are drawn in `colour` on the default background.

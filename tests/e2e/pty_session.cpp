@@ -132,8 +132,9 @@ void Say(const char* text) {
     Say("e2e: cannot take the pty as controlling terminal\n");
     _exit(126);
   }
-  // A shell ignores the keyboard's signals and the job-control ones.
-  for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU}) signal(sig, SIG_IGN);
+  // A shell ignores the keyboard's signals and the job-control ones; this
+  // one outlives a hang-up too, to report how the program ended.
+  for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP}) signal(sig, SIG_IGN);
   signal(SIGCHLD, SIG_DFL);
 
   const pid_t child = fork();
@@ -410,7 +411,7 @@ Session::~Session() {
     if (!status_) kill(shell_pid_, SIGKILL);
     waitpid(shell_pid_, nullptr, 0);
   }
-  for (int fd : {master_, slave_, reports_}) {
+  for (const int fd : {master_, slave_, reports_}) {
     if (fd >= 0) close(fd);
   }
 }
@@ -475,6 +476,13 @@ void Session::Resize(int rows, int columns) {
   Log('!', "window resized to " + std::to_string(rows) + "x" + std::to_string(columns));
   screen_.Resize(rows, columns);
   ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void Session::HangUp() {
+  CatchUp();
+  Log('!', "the terminal window is closed");
+  close(master_);
+  master_ = -1;
 }
 
 void Session::WriteAsOtherProgram(std::string_view text) {
@@ -556,6 +564,7 @@ bool Session::FeedQueued(const std::function<bool()>& done) {
     while (chunk.next < chunk.bytes.size()) {
       const auto byte = static_cast<unsigned char>(chunk.bytes[chunk.next++]);
       last_fed_at_ = chunk.at;
+      ++bytes_shown_;
       if (screen_.Feed(byte) && done && done()) return true;
     }
     queued_.pop_front();

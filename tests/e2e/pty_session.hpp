@@ -71,6 +71,9 @@ class Session {
   // Changes the window size: the kernel sends SIGWINCH. What the program
   // wrote before is shown first, at the old size.
   void Resize(int rows, int columns);
+  // Closes the terminal window: the kernel hangs the terminal up, and the
+  // program gets SIGHUP. Nothing can be typed or shown afterwards.
+  void HangUp();
   // Writes to the terminal as another program on it would (the shell
   // printing its job-control messages while the game is stopped).
   void WriteAsOtherProgram(std::string_view text);
@@ -92,6 +95,10 @@ class Session {
   testing::AssertionResult WaitForContinue(Clock::duration timeout = seconds(10));
   // Shows everything the program wrote so far.
   void CatchUp();
+
+  // How many bytes of the program's output have been shown so far: a
+  // redraw is seen as more of them.
+  std::size_t BytesShown() const { return bytes_shown_; }
 
   bool Ended() const { return status_.has_value(); }
   std::optional<int> Status() const { return status_; }
@@ -149,6 +156,7 @@ class Session {
   Clock::time_point matched_at_;
   Clock::time_point last_fed_at_;  // arrival of the last byte shown
   bool pressing_ = false;          // the terminal's output is a key press
+  std::size_t bytes_shown_ = 0;
   std::vector<LogEntry> log_;
 };
 

@@ -7,6 +7,7 @@
 // It shows "size RxC" after a resize, and "back" when continued after
 // Ctrl-Z (it restores the terminal before it stops). Ctrl-C kills it.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,8 +23,11 @@ namespace {
 int tty = -1;
 termios saved{};
 termios raw{};
-volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t continued = 0;
+int news[2] = {-1, -1};  // self-pipe: the signal handlers' news for the main loop
+
+void Tell(char what) {
+  if (write(news[1], &what, 1) < 0) _exit(4);
+}
 
 void Say(const std::string& text) {
   if (write(tty, text.data(), text.size()) < 0) _exit(3);
@@ -33,12 +37,12 @@ void Handle(int sig, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: the key read returns to show the news
+  action.sa_flags = SA_RESTART;
   sigaction(sig, &action, nullptr);
 }
 
 void OnWinch(int) {
-  resized = 1;
+  Tell('w');
 }
 
 void OnStop(int) {
@@ -52,7 +56,7 @@ void OnStop(int) {
   // Continued.
   Handle(SIGTSTP, OnStop);
   tcsetattr(tty, TCSANOW, &raw);
-  continued = 1;
+  Tell('c');
 }
 
 }  // namespace
@@ -63,6 +67,7 @@ int main() {
     std::fprintf(stderr, "stub: cannot open /dev/tty: %s\n", std::strerror(errno));
     return 1;
   }
+  if (pipe(news) < 0) return 5;
   tcgetattr(tty, &saved);
   raw = saved;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -74,22 +79,22 @@ int main() {
   Handle(SIGTSTP, OnStop);
   Say("\x1b[32mready\x1b[m\r\n");
   for (;;) {
-    unsigned char key = 0;
-    const ssize_t n = read(tty, &key, 1);
-    if (n < 0 && errno == EINTR) {
-      if (resized) {
-        resized = 0;
+    pollfd fds[2] = {{tty, POLLIN, 0}, {news[0], POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) continue;  // EINTR
+    if (fds[1].revents != 0) {
+      char what = 0;
+      if (read(news[0], &what, 1) != 1) return 6;
+      if (what == 'w') {
         winsize size{};
         ioctl(tty, TIOCGWINSZ, &size);
         Say("size " + std::to_string(size.ws_row) + "x" + std::to_string(size.ws_col) + "\r\n");
-      }
-      if (continued) {
-        continued = 0;
+      } else {
         Say("back\r\n");
       }
       continue;
     }
-    if (n <= 0) return 2;
+    unsigned char key = 0;
+    if (read(tty, &key, 1) != 1) return 2;
     switch (key) {
       case 'q':
         tcsetattr(tty, TCSANOW, &saved);

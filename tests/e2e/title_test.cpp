@@ -28,5 +28,55 @@ TEST_F(TitleTest, TitleInColourThenAfterSevenSecondsThePromptInWhite) {
   EXPECT_TRUE(HandsTerminalBack(game));
 }
 
+// The colours as the terminal can show them: bright ones as bold on a
+// terminal of 8 colours, none at all with NO_COLOR.
+struct ColourCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+  int green;
+  int red;
+  int blue;
+  int white;
+  bool white_bold;
+};
+
+void PrintTo(const ColourCase& colours, std::ostream* out) {
+  *out << colours.name;
+}
+
+class ColourModeTest : public E2eTest, public testing::WithParamInterface<ColourCase> {};
+
+TEST_P(ColourModeTest, TitleAndPromptInTheColoursTheTerminalHas) {
+  const ColourCase& colours = GetParam();
+  StartOptions options;
+  options.environment = colours.environment;
+  Session& game = Launch(kProgram, options);
+  Player player(game);
+  ASSERT_TRUE(player.SeeTitle());
+  EXPECT_TRUE(RowInColour(game.Screen(), 2, colours.green));
+  EXPECT_TRUE(RowInColour(game.Screen(), 3, colours.red));
+  EXPECT_TRUE(RowInColour(game.Screen(), 7, colours.blue));
+  for (int row : {2, 3, 7}) EXPECT_FALSE(game.Screen().At(row, 30).bold) << "row " << row;
+  game.Type(" ");
+  ASSERT_TRUE(player.SeePrompt());
+  EXPECT_TRUE(RowInColour(game.Screen(), 1, colours.white));
+  EXPECT_EQ(game.Screen().At(1, 1).bold, colours.white_bold);
+  game.Type("\x03");
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(), 255));
+  EXPECT_TRUE(HandsTerminalBack(game));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ColourModeTest,
+    testing::Values(ColourCase{"EightColours", {{"TERM", "linux"}}, kGreen, kRed, kBlue, 7, true},
+                    ColourCase{"NoColor",
+                               {{"NO_COLOR", "1"}},
+                               kDefaultColour,
+                               kDefaultColour,
+                               kDefaultColour,
+                               kDefaultColour,
+                               false}),
+    [](const testing::TestParamInfo<ColourCase>& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace quorrin::e2e

@@ -94,6 +94,18 @@ INSTANTIATE_TEST_SUITE_P(
         WayOut{"SigquitAtThePrompt", Phase::kPrompt, "", SIGQUIT, false, 131, false}),
     [](const testing::TestParamInfo<WayOut>& param) { return std::string(param.param.name); });
 
+// The terminal window closed under the game: it must end (not spin on a
+// dead terminal) with SIGHUP's status, though it cannot restore anything.
+class HangUpTest : public E2eTest {};
+
+TEST_F(HangUpTest, ClosingTheWindowEndsTheGameWithTheStatusOfSighup) {
+  Session& game = Launch(kProgram);
+  Player player(game);
+  ASSERT_TRUE(Reach(player, Phase::kKeyWait));
+  game.HangUp();
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(seconds(5)), 129));
+}
+
 // Ctrl-Z: the terminal is handed back while the game is stopped, the shell
 // writes on it, and SIGCONT brings the game's screen and modes back.
 class SuspendTest : public E2eTest {

@@ -19,11 +19,13 @@ TEST_F(WindowTest, ResizesMidGameLeaveNoGarbageAndTheGameGoesOn) {
     return game.Screen().RowText(2) == "1" && game.Screen().Cursor() == Position{2, 2};
   }));
 
-  // Narrower than the prompt: what fits stays, nothing else appears.
+  // Narrower than the prompt: the game redraws, what fits stays, nothing
+  // else appears.
+  std::size_t shown = game.BytesShown();
   game.Resize(20, 40);
   const std::string cut(kPrompt.substr(0, 40));
-  ASSERT_TRUE(game.WaitFor("the prompt cut to 40 columns and the \"1\"", [&] {
-    return ShowsExactly(game.Screen(), {{1, cut}, {2, "1"}}) &&
+  ASSERT_TRUE(game.WaitFor("the redrawn prompt, cut to 40 columns, and the \"1\"", [&] {
+    return game.BytesShown() > shown && ShowsExactly(game.Screen(), {{1, cut}, {2, "1"}}) &&
            game.Screen().Cursor() == Position{2, 2};
   }));
   game.Type("0");
@@ -37,8 +39,11 @@ TEST_F(WindowTest, ResizesMidGameLeaveNoGarbageAndTheGameGoesOn) {
   ASSERT_TRUE(player.WatchRound(2));
 
   // Larger, while the game waits for a key.
+  shown = game.BytesShown();
   game.Resize(30, 100);
-  game.Note("the screen must stay empty, and keys still work");
+  ASSERT_TRUE(game.WaitFor("the redrawn empty screen", [&] {
+    return game.BytesShown() > shown && ClearWithCursorHome(game.Screen());
+  }));
   ASSERT_TRUE(player.AnswerRound(false));
   ASSERT_TRUE(player.WatchRound(3));
   ASSERT_TRUE(player.MissWith(WrongKeyFor(player.Sequence()[0]), 2));
