@@ -179,6 +179,7 @@ struct GameResult {
   std::optional<IdleFigure> title_idle;
   std::optional<IdleFigure> key_idle;
   std::int64_t peak_rss_kib = 0;
+  double total_cpu_ms = 0;
 };
 
 IdleFigure IdleBetween(const Usage& a, const Usage& b, Nanos from, Nanos to) {
@@ -348,7 +349,10 @@ class Bot {
       }
     }
     if (plan.read_memory) {
-      if (const auto usage = Sample()) result_.peak_rss_kib = usage->peak_rss_kib;
+      if (const auto usage = Sample()) {
+        result_.peak_rss_kib = usage->peak_rss_kib;
+        result_.total_cpu_ms = Ms(usage->cpu_ns);
+      }
     }
     return true;
   }
@@ -751,6 +755,9 @@ int Main(int argc, char** argv) {
     std::printf("  %s\n    game:   %s\n    fewest: %s\n", name, bytes->program_sample.c_str(),
                 bytes->fewest_sample.c_str());
   }
+  std::printf(
+      "\nFor scale: the level 9 game used %.1f ms of CPU time in all (start to round 20).\n",
+      games[0].total_cpu_ms);
   return complete ? 0 : 1;
 }
 

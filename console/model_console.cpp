@@ -70,6 +70,7 @@ Key ModelConsole::WaitForKey() {
     // A break ends the wait at once, as it would on the PC, where the break
     // key itself wakes the key read.
     CheckBreak();
+    waited_for_key_ = true;
     device_.Wait(decoder_.Deadline(), *this);
   }
 }
@@ -148,13 +149,24 @@ void ModelConsole::EndLine() {
 // --- Time, random numbers, end ------------------------------------------------
 
 void ModelConsole::PauseMs(std::uint16_t ms) {
-  const Micros deadline = device_.Now() + Micros{ms} * 1000;
+  // A pause that follows the last one with only drawing in between counts
+  // from where the last one was due to end, not from when it woke up: the
+  // digits of a sequence then keep to their schedule instead of each adding
+  // its wake-up and drawing time to the next.
+  Micros start = device_.Now();
+  if (last_pause_end_ && !waited_for_key_ && start >= *last_pause_end_ &&
+      start - *last_pause_end_ <= PauseChainMicros) {
+    start = *last_pause_end_;
+  }
+  const Micros deadline = start + Micros{ms} * 1000;
   do {
     device_.Wait(deadline, *this);
     // A break does not wait for the pause to end: a long pause must not
     // hold Ctrl-C back.
     CheckBreak();
   } while (device_.Now() < deadline);
+  last_pause_end_ = deadline;
+  waited_for_key_ = false;
 }
 
 void ModelConsole::SeedFromClock() {

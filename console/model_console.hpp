@@ -25,6 +25,10 @@ class ModelConsole : public Console, private ConsoleDevice::Events {
   static constexpr std::size_t KeyQueueCapacity = 4096;
   // What a failed number read leaves in InputErrorCode().
   static constexpr int InvalidNumericFormat = 106;
+  // How soon after the last pause's end a pause must start, with no wait
+  // for a key in between, to be counted from that end: time enough for
+  // drawing.
+  static constexpr Micros PauseChainMicros = 5'000;
 
   ModelConsole(ConsoleDevice& device, ScreenModel model, bool utf8_input = true);
 
@@ -72,6 +76,8 @@ class ModelConsole : public Console, private ConsoleDevice::Events {
   Generator generator_;
   int input_error_ = 0;
   bool break_requested_ = false;
+  std::optional<Micros> last_pause_end_;
+  bool waited_for_key_ = false;  // since the last pause ended
 };
 
 }  // namespace quorrin

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <array>
@@ -101,6 +102,11 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
   const bool utf8 = LocaleIsUtf8();
   std::unique_ptr<TerminalDevice> device(
       new TerminalDevice(fd, found, utf8, RenderOptions{utf8, ColoursFromEnvironment()}));
+  device->timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (device->timer_fd_ < 0) {
+    error = std::string("cannot create a timer: ") + std::strerror(errno);
+    return nullptr;
+  }
   if (!device->signals_.Install()) {
     error = std::string("cannot set up signal handling: ") + std::strerror(errno);
     return nullptr;
@@ -120,6 +126,7 @@ TerminalDevice::TerminalDevice(int fd, const termios& saved, bool utf8, RenderOp
 TerminalDevice::~TerminalDevice() {
   HandBack();
   signals_.Uninstall();
+  if (timer_fd_ >= 0) close(timer_fd_);
   close(fd_);
 }
 
@@ -222,29 +229,33 @@ void TerminalDevice::Suspend() {
 
 void TerminalDevice::Wait(std::optional<Micros> deadline, Events& events) {
   if (HandleSignals(events) | ReadInput(events)) return;
+  if (deadline && *deadline <= Now()) return;
+  // The deadline is an absolute time on the timer: poll()'s own timeout
+  // may run late by a thousandth of its length, a millisecond a second.
+  itimerspec alarm{};
+  if (deadline) {
+    alarm.it_value = {static_cast<time_t>(*deadline / 1'000'000),
+                      static_cast<long>(*deadline % 1'000'000) * 1000};
+  }
+  timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME, &alarm, nullptr);
   while (true) {
-    timespec timeout{};
-    timespec* timeout_ptr = nullptr;
-    if (deadline) {
-      const Micros left = *deadline - Now();
-      if (left <= 0) return;
-      timeout = {static_cast<time_t>(left / 1'000'000), static_cast<long>(left % 1'000'000) * 1000};
-      timeout_ptr = &timeout;
-    }
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {signals_.ReadFd(), POLLIN, 0}};
-    const int ready = ppoll(fds, 2, timeout_ptr, nullptr);
+    pollfd fds[3] = {{fd_, POLLIN, 0}, {signals_.ReadFd(), POLLIN, 0}, {timer_fd_, POLLIN, 0}};
+    const int ready = poll(fds, deadline ? 3 : 2, -1);
     if (ready < 0 && errno != EINTR) HangUp();
-    if (ready == 0) return;  // deadline reached
     const bool signalled = HandleSignals(events);
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (fds[0].revents & POLLIN) == 0) {
       HangUp();
     }
     if (ReadInput(events) || signalled) return;
+    if ((fds[2].revents & POLLIN) != 0) {
+      std::uint64_t expirations = 0;
+      [[maybe_unused]] const ssize_t n = read(timer_fd_, &expirations, sizeof expirations);
+      return;  // deadline reached
+    }
   }
 }
 
 void TerminalDevice::Show(const ScreenModel& model) {
-  last_model_ = &model;
   out_.clear();
   renderer_.Render(model, out_);
   WriteAll(out_);

@@ -55,7 +55,7 @@ class TerminalDevice final : public ConsoleDevice {
   std::string out_;
   int columns_ = ScreenModel::DefaultColumns;
   int rows_ = ScreenModel::DefaultRows;
-  const ScreenModel* last_model_ = nullptr;
+  int timer_fd_ = -1;  // wakes the wait at its deadline
 };
 
 }  // namespace quorrin

@@ -12,6 +12,7 @@
 // other reads changes nothing; and once a pause of EscTimeout has passed the
 // decoder is as good as new: the same events give the same keys again, a
 // known sequence gives its key, and no CSI sequence leaks characters.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -72,12 +73,14 @@ constexpr std::array<bool, 256> KnownScans = [] {
   range(59, 68);    // F1..F10
   range(84, 113);   // Shift, Ctrl and Alt F1..F10
   range(133, 140);  // F11, F12 and their variants
-  for (int s : {71, 72, 73, 75, 77, 79, 80, 81, 82, 83}) range(s, s);            // plain and Shift
-  for (int s : {119, 141, 132, 115, 116, 117, 145, 118, 146, 147}) range(s, s);  // Ctrl
-  for (int s : {151, 152, 153, 155, 157, 159, 160, 161, 162, 163}) range(s, s);  // Alt
-  range(16, 25);                                                                 // Alt Q..P
-  range(30, 38);                                                                 // Alt A..L
-  range(44, 50);                                                                 // Alt Z..M
+  // Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del: plain (also
+  // Shift), Ctrl, Alt.
+  for (int s : {71, 72, 73, 75, 77, 79, 80, 81, 82, 83}) range(s, s);
+  for (int s : {119, 141, 132, 115, 116, 117, 145, 118, 146, 147}) range(s, s);
+  for (int s : {151, 152, 153, 155, 157, 159, 160, 161, 162, 163}) range(s, s);
+  range(16, 25);    // Alt Q..P
+  range(30, 38);    // Alt A..L
+  range(44, 50);    // Alt Z..M
   range(120, 131);  // Alt 1..0, minus, equals
   range(15, 15);    // Shift-Tab
   range(3, 3);      // Ctrl-2
@@ -95,7 +98,7 @@ void CheckKeys(const std::vector<Key>& keys, std::size_t from) {
   }
 }
 
-// Feeds the events as given, checking every call; returns the keys.
+// The keys so far and the time of the last event.
 struct Run {
   std::vector<Key> keys;
   Micros now = 0;
@@ -128,6 +131,7 @@ void ExpireChecked(KeyDecoder& d, Micros now, Run& run) {
   }
 }
 
+// Feeds the events as given, checking every call.
 Run FeedAsGiven(KeyDecoder& d, const std::vector<Event>& events, Micros start) {
   Run run;
   run.now = start;

@@ -28,9 +28,13 @@ namespace {
 using quorrin::Key;
 using quorrin::LineInput;
 
-constexpr std::uint8_t Enter = 13;
+constexpr std::uint8_t CtrlA = 1;
 constexpr std::uint8_t CtrlD = 4;
 constexpr std::uint8_t CtrlF = 6;
+constexpr std::uint8_t Backspace = 8;
+constexpr std::uint8_t Enter = 13;
+constexpr std::uint8_t CtrlS = 19;
+constexpr std::uint8_t Esc = 27;
 
 struct OutOfKeys {};
 
@@ -84,7 +88,7 @@ class Harness {
     if (!key_pending_) return;
     key_pending_ = false;
     const std::size_t length_before = shadow_.size();
-    std::size_t recalled = 0;
+    std::size_t written = 0;
     std::size_t erased = 0;
     bool completed = false;
     std::string_view e = echo_;
@@ -93,7 +97,7 @@ class Harness {
       const auto c = static_cast<std::uint8_t>(e[0]);
       if (c >= ' ') {
         StoreShadow(c);
-        ++recalled;
+        ++written;
         e.remove_prefix(1);
       } else if (e.substr(0, 3) == "\b \b") {
         FUZZ_CHECK(!shadow_.empty(), "erase echoed on an empty line");
@@ -115,18 +119,18 @@ class Harness {
       FUZZ_CHECK(echo_.empty(), "a key without a character echoed");
     } else if (code >= ' ') {
       const bool room = length_before < LineInput::MaxLineLength;
-      FUZZ_CHECK(echo_.size() == (room ? 1u : 0u) && (!room || echo_[0] == char(code)),
+      FUZZ_CHECK(echo_.size() == (room ? 1u : 0u) && (!room || echo_[0] == static_cast<char>(code)),
                  "character %u echoed %zu bytes", code, echo_.size());
       if (room) NoteTyped();
-    } else if (code == 8 || code == 19) {
-      FUZZ_CHECK(erased == std::min<std::size_t>(length_before, 1) && recalled == 0 && !completed,
+    } else if (code == Backspace || code == CtrlS) {
+      FUZZ_CHECK(erased == std::min<std::size_t>(length_before, 1) && written == 0 && !completed,
                  "backspace erased %zu of %zu", erased, length_before);
-    } else if (code == 27 || code == 1) {
-      FUZZ_CHECK(erased == length_before && recalled == 0 && !completed,
+    } else if (code == Esc || code == CtrlA) {
+      FUZZ_CHECK(erased == length_before && written == 0 && !completed,
                  "erase-line erased %zu of %zu", erased, length_before);
     } else if (code == CtrlD || code == CtrlF) {
-      FUZZ_CHECK(erased == 0 && !completed && (code == CtrlF || recalled <= 1),
-                 "recall key %u: %zu recalled, %zu erased", code, recalled, erased);
+      FUZZ_CHECK(erased == 0 && !completed && (code == CtrlF || written <= 1),
+                 "recall key %u: %zu recalled, %zu erased", code, written, erased);
       CheckRecalled(length_before);
     } else if (code == Enter) {
       FUZZ_CHECK(echo_ == "\r\n", "Enter echoed %zu bytes", echo_.size());
@@ -207,8 +211,7 @@ class Harness {
     const quorrin::ParsedNumber want = quorrin::ParseNumber(text);
     FUZZ_CHECK(got.ok == want.ok, "ok %d for \"%s\"", got.ok, text.c_str());
     const std::int16_t value = want.ok ? quorrin::Low16(want.value) : std::int16_t{0};
-    FUZZ_CHECK(!got.ok || got.value == value, "value %d for \"%s\", want %d", got.value,
-               text.c_str(), value);
+    FUZZ_CHECK(got.value == value, "value %d for \"%s\", want %d", got.value, text.c_str(), value);
     if (want.ok) at_ = current_.size();  // the rest of the line is dropped
   }
 

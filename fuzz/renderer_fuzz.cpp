@@ -47,6 +47,10 @@ void Dump(std::string_view out, std::size_t at) {
   std::fprintf(stderr, "\n");
 }
 
+// The checks read every byte and every cell; their comparisons would only
+// slow the fuzzing and steer it nowhere.
+#define NOT_FUZZED __attribute__((no_sanitize("coverage")))
+
 #define OUT_CHECK(condition, ...)       \
   do {                                  \
     if (!(condition)) Dump(out, i);     \
@@ -54,7 +58,8 @@ void Dump(std::string_view out, std::size_t at) {
   } while (false)
 
 // Checks the parameters of one SGR sequence against the colour mode.
-void CheckSgr(std::string_view params, ColourMode mode, std::string_view out, std::size_t i) {
+NOT_FUZZED void CheckSgr(std::string_view params, ColourMode mode, std::string_view out,
+                         std::size_t i) {
   std::size_t start = 0;
   while (start <= params.size()) {
     std::size_t end = params.find(';', start);
@@ -79,7 +84,7 @@ void CheckSgr(std::string_view params, ColourMode mode, std::string_view out, st
 }
 
 // The length of the valid UTF-8 character at the start of `s`, 0 if none.
-std::size_t Utf8Length(std::string_view s, char32_t& cp) {
+NOT_FUZZED std::size_t Utf8Length(std::string_view s, char32_t& cp) {
   const auto b0 = static_cast<std::uint8_t>(s[0]);
   std::size_t n = 0;
   char32_t min = 0;
@@ -109,7 +114,7 @@ std::size_t Utf8Length(std::string_view s, char32_t& cp) {
 }
 
 // Returns the number of BELs.
-std::size_t CheckOutput(std::string_view out, const RenderOptions& options) {
+NOT_FUZZED std::size_t CheckOutput(std::string_view out, const RenderOptions& options) {
   std::size_t bells = 0;
   std::size_t i = 0;
   while (i < out.size()) {
@@ -319,7 +324,7 @@ class Run {
     bool bold;
   };
 
-  Look Expected(const quorrin::Cell& cell) const {
+  NOT_FUZZED Look Expected(const quorrin::Cell& cell) const {
     const char32_t glyph = options_.utf8
                                ? quorrin::Cp437Codepoint(cell.code)
                                : static_cast<char32_t>(quorrin::Cp437AsciiStandIn(cell.code));
@@ -331,7 +336,7 @@ class Run {
     return {glyph, index + (cell.fg & 8), false};
   }
 
-  void CheckTerminalShowsModel() const {
+  NOT_FUZZED void CheckTerminalShowsModel() const {
     for (int r = 0; r < model_.Rows(); ++r) {
       for (int c = 0; c < model_.Columns(); ++c) {
         const Look want = Expected(model_.At(r, c));

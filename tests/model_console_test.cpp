@@ -88,6 +88,16 @@ TEST_F(ModelConsoleTest, PausesAdvanceTheClockExactly) {
   EXPECT_EQ(times, (std::vector<Micros>{0, Ms(1), Ms(201), Ms(65736)}));
 }
 
+TEST_F(ModelConsoleTest, APauseAfterAKeyWaitCountsFromTheKey) {
+  device_.Type(Ms(102), "k");
+  Run([&](Console& c) {
+    c.PauseMs(100);
+    c.GetKey();
+    c.PauseMs(100);
+  });
+  EXPECT_EQ(console_.Now(), Ms(202));
+}
+
 TEST_F(ModelConsoleTest, KeysTypedDuringAPauseWaitInOrder) {
   device_.Type(Ms(10), "a");
   device_.Type(Ms(20), "\x1b");  // an Esc alone, typed mid-pause

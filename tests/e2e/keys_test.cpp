@@ -26,6 +26,28 @@ TEST_F(KeysTest, KeysTypedDuringTheTitlePauseReachThePrompt) {
   EXPECT_TRUE(ExitedWith(game.WaitForExit(), 0));
 }
 
+// A paste far larger than any queue: the game takes the first key for the
+// title, the prompt keeps 126 characters (a line's limit) and ignores the
+// rest, and nothing blocks.
+TEST_F(KeysTest, AHugePasteDuringTheTitleNeitherBlocksNorBreaksTheGame) {
+  Session& game = Launch(kProgram);
+  Player player(game);
+  ASSERT_TRUE(player.SeeTitle());
+  game.Type(std::string(std::size_t{1} << 20, '7'));
+  ASSERT_TRUE(game.WaitFor(
+      "the prompt with 126 of the pasted 7s",
+      [&] {
+        return ShowsExactly(game.Screen(), {{1, std::string(kPrompt)},
+                                            {2, std::string(80, '7')},
+                                            {3, std::string(46, '7')}}) &&
+               game.Screen().Cursor() == Position{3, 47};
+      },
+      kTitlePause + seconds(20)));
+  game.Type("\x03");
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(), 255));
+  EXPECT_TRUE(HandsTerminalBack(game));
+}
+
 // No flow control: Ctrl-S reaches the line input (it erases the last
 // character) instead of stopping the output, and Ctrl-Q is ignored.
 TEST_F(KeysTest, CtrlSAndCtrlQReachTheGame) {

@@ -425,8 +425,12 @@ void Session::Note(std::string_view text) {
 }
 
 void Session::WriteToMaster(std::string_view bytes, char kind) {
-  Log(kind, Visible(bytes));
-  const auto deadline = Clock::now() + seconds(10);
+  constexpr std::size_t kLogged = 200;
+  Log(kind, bytes.size() <= kLogged ? Visible(bytes)
+                                    : Visible(bytes.substr(0, kLogged)) + "... (" +
+                                          std::to_string(bytes.size()) + " bytes)");
+  // Long enough for a paste the program reads only as the game goes on.
+  const auto deadline = Clock::now() + seconds(30);
   while (!bytes.empty()) {
     const ssize_t n = write(master_, bytes.data(), bytes.size());
     if (n > 0) {
@@ -438,7 +442,7 @@ void Session::WriteToMaster(std::string_view bytes, char kind) {
       return;
     }
     if (Clock::now() >= deadline) {
-      ADD_FAILURE() << "the program has not read its input for 10 s";
+      ADD_FAILURE() << "the program has not read its input for 30 s";
       return;
     }
     // The input queue is full: keep taking output so the program can go on.

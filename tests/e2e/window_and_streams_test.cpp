@@ -55,13 +55,23 @@ TEST_F(WindowTest, ResizesMidGameLeaveNoGarbageAndTheGameGoesOn) {
 
 class StreamsTest : public E2eTest {};
 
-TEST_F(StreamsTest, WithStandardOutputInAFileTheGamePlaysOnTheTerminalAndTheFileStaysEmpty) {
+// A file that is gone when the test is over, whichever way it ends.
+struct ScratchFile {
   std::string path = testing::TempDir() + "quorrin-stdout-XXXXXX";
-  const int fd = mkstemp(path.data());
-  ASSERT_GE(fd, 0);
-  close(fd);
+  ScratchFile() {
+    const int fd = mkstemp(path.data());
+    if (fd >= 0) close(fd);
+  }
+  ~ScratchFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+};
+
+TEST_F(StreamsTest, WithStandardOutputInAFileTheGamePlaysOnTheTerminalAndTheFileStaysEmpty) {
+  const ScratchFile output;
   StartOptions options;
-  options.stdout_path = path;
+  options.stdout_path = output.path;
   Session& game = Launch(kProgram, options);
   Player player(game);
   ASSERT_TRUE(player.PassTitle());
@@ -69,8 +79,7 @@ TEST_F(StreamsTest, WithStandardOutputInAFileTheGamePlaysOnTheTerminalAndTheFile
   ASSERT_TRUE(player.WatchRound(1));
   ASSERT_TRUE(player.MissWith(WrongKeyFor(player.Sequence()[0]), 0));
   EXPECT_TRUE(ExitedWith(game.WaitForExit(), 0));
-  EXPECT_EQ(std::filesystem::file_size(path), 0u);
-  std::filesystem::remove(path);
+  EXPECT_EQ(std::filesystem::file_size(output.path), 0u);
 }
 
 TEST_F(StreamsTest, WithoutAControllingTerminalItSaysSoInOneLineAndExitsWithOne) {
