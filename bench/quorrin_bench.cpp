@@ -48,20 +48,8 @@ constexpr std::string_view kPrompt = "What level of speed can you handle[10 MAX]
 
 // --- Screen states ------------------------------------------------------------
 
-bool ShowsRows(const e2e::EmulatedScreen& screen,
-               const std::vector<std::pair<int, std::string>>& rows) {
-  for (int r = 1; r <= screen.Rows(); ++r) {
-    std::string expected;
-    for (const auto& [row, text] : rows) {
-      if (row == r) expected = text;
-    }
-    if (screen.RowText(r) != expected) return false;
-  }
-  return true;
-}
-
 bool TitleShown(const e2e::EmulatedScreen& screen) {
-  return screen.Cursor() == e2e::Position{8, 1} && ShowsRows(screen, kTitleRows);
+  return screen.Cursor() == e2e::Position{8, 1} && e2e::ShowsExactly(screen, kTitleRows);
 }
 
 // The one glyph at the top left, in `colour`, on an otherwise empty screen.
@@ -204,8 +192,8 @@ class Bot {
     if (!Play()) {
       if (result_.error.empty()) result_.error = "stopped";
       result_.error += "\n" + w.Screen().Dump() + "last bytes: " +
-                       Visible(w.Shown().substr(w.Shown().size() -
-                                                std::min<std::size_t>(w.Shown().size(), 200)));
+                       e2e::Visible(w.Shown().substr(w.Shown().size() -
+                                                     std::min<std::size_t>(w.Shown().size(), 200)));
     }
     w.Program().Signal(SIGTERM);
     w.Program().WaitExit();
@@ -259,7 +247,7 @@ class Bot {
             "the speed prompt",
             [&] {
               return screen.Cursor() == e2e::Position{2, 1} &&
-                     ShowsRows(screen, {{1, std::string(kPrompt)}});
+                     e2e::ShowsExactly(screen, {{1, std::string(kPrompt)}});
             },
             kTitlePause + 5 * kSecond)) {
       return false;
@@ -368,8 +356,8 @@ class Bot {
     ++bytes.count;
     // Keep the first cycle that had to change colour: the costliest kind.
     if (bytes.program_sample.empty() && pen_before != pen_shown) {
-      bytes.program_sample = Visible(program);
-      bytes.fewest_sample = Visible(fewest.show) + " | " + Visible(fewest.clear);
+      bytes.program_sample = e2e::Visible(program);
+      bytes.fewest_sample = e2e::Visible(fewest.show) + " | " + e2e::Visible(fewest.clear);
     }
   }
 
@@ -523,8 +511,8 @@ RedrawResult MeasureRedraws(const std::string& game) {
     bytes.fewest = fewest.size();
     bytes.count = 1;
     bytes.checked = Reaches(unknown, kBlue, shown, fewest);
-    bytes.program_sample = Visible(sent);
-    bytes.fewest_sample = Visible(fewest);
+    bytes.program_sample = e2e::Visible(sent);
+    bytes.fewest_sample = e2e::Visible(fewest);
   };
   measure(result.resize, [&] { w.Resize(30, 100); });
   measure(result.resume, [&] {

@@ -311,26 +311,4 @@ bool Reaches(const ScreenState& from, int pen, const ScreenState& to, std::strin
   return FromEmulator(screen) == to;
 }
 
-std::string Visible(std::string_view bytes) {
-  std::string out;
-  for (const char ch : bytes) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte == 0x1B) {
-      out += "\\e";
-    } else if (byte == '\r') {
-      out += "\\r";
-    } else if (byte == '\n') {
-      out += "\\n";
-    } else if (byte == '\b') {
-      out += "\\b";
-    } else if (byte < 0x20) {
-      out += '^';
-      out += static_cast<char>('@' + byte);
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
-
 }  // namespace quorrin::bench

@@ -54,7 +54,4 @@ std::string CheapestChange(const ScreenState& from, int pen, const ScreenState& 
 // filled with junk) to `to`: the check that a bound is a real one.
 bool Reaches(const ScreenState& from, int pen, const ScreenState& to, std::string_view bytes);
 
-// Bytes shown readably: ESC as \e, other controls as \r \n \b or ^X.
-std::string Visible(std::string_view bytes);
-
 }  // namespace quorrin::bench

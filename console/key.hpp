@@ -16,6 +16,17 @@ struct Key {
   friend constexpr bool operator==(const Key&, const Key&) = default;
 };
 
+// Character codes that mean something to line input.
+namespace keycode {
+inline constexpr std::uint8_t CtrlA = 1;
+inline constexpr std::uint8_t CtrlD = 4;
+inline constexpr std::uint8_t CtrlF = 6;
+inline constexpr std::uint8_t Backspace = 8;
+inline constexpr std::uint8_t Enter = 13;
+inline constexpr std::uint8_t CtrlS = 19;
+inline constexpr std::uint8_t Esc = 27;
+}  // namespace keycode
+
 // Monotonic time in microseconds.
 using Micros = std::int64_t;
 

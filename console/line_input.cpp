@@ -1,17 +1,7 @@
 #include "console/line_input.hpp"
 
 namespace quorrin {
-namespace {
-
-constexpr std::uint8_t CtrlA = 1;
-constexpr std::uint8_t CtrlD = 4;
-constexpr std::uint8_t CtrlF = 6;
-constexpr std::uint8_t Backspace = 8;
-constexpr std::uint8_t Enter = 13;
-constexpr std::uint8_t CtrlS = 19;
-constexpr std::uint8_t Esc = 27;
-
-}  // namespace
+using namespace keycode;
 
 void LineInput::BeginLine() {
   length_ = 0;

@@ -21,8 +21,10 @@ namespace quorrin {
 class ModelConsole : public Console, private ConsoleDevice::Events {
  public:
   // Keys beyond this many waiting in the queue are dropped, as a full PC
-  // keyboard buffer drops them, so a flood cannot grow without bound.
-  static constexpr std::size_t KeyQueueCapacity = 4096;
+  // keyboard buffer drops them, so a flood cannot grow without bound. It
+  // is far more than a game's worth of typing ahead, so that the Enter of
+  // a very long line still arrives.
+  static constexpr std::size_t KeyQueueCapacity = 65536;
   // What a failed number read leaves in InputErrorCode().
   static constexpr int InvalidNumericFormat = 106;
   // How soon after the last pause's end a pause must start, with no wait

@@ -184,38 +184,43 @@ bool TerminalDevice::ReadInput(Events& events) {
 }
 
 bool TerminalDevice::HandleSignals(Events& events) {
-  const std::vector<int> arrived = signals_.Take();
-  bool resized = false;
-  bool repaint = false;
-  for (int signal : arrived) {
-    if (IsTerminating(signal)) Exit(128 + signal);
-    switch (signal) {
-      case SIGINT:
-        events.OnBreak();
-        break;
-      case SIGTSTP:
-        Suspend();
-        resized = true;
-        break;
-      case SIGCONT:
-        // Stopped by something other than Ctrl-Z: the shell may have
-        // changed the modes and drawn over the screen meanwhile.
-        TakeTerminal();
-        repaint = true;
-        break;
-      case SIGWINCH:
-        resized = true;
-        break;
-      default:
-        break;
+  bool any = false;
+  bool redraw = false;
+  // Signals that arrive while stopped (a shell's kill of a stopped job
+  // sends the signal, then SIGCONT) are read once continued, so keep
+  // reading until the pipe is empty.
+  for (std::vector<int> arrived = signals_.Take(); !arrived.empty(); arrived = signals_.Take()) {
+    any = true;
+    for (int signal : arrived) {
+      if (IsTerminating(signal)) Exit(128 + signal);
+      switch (signal) {
+        case SIGINT:
+          events.OnBreak();
+          break;
+        case SIGTSTP:
+          Suspend();
+          redraw = true;
+          break;
+        case SIGCONT:
+          // Also stopped by something other than Ctrl-Z: the shell may
+          // have changed the modes and drawn over the screen meanwhile.
+          TakeTerminal();
+          redraw = true;
+          break;
+        case SIGWINCH:
+          redraw = true;
+          break;
+        default:
+          break;
+      }
     }
   }
-  if (resized || repaint) {
+  if (redraw) {
     ReadSize();
     renderer_.Invalidate();
     events.OnResize(columns_, rows_);
   }
-  return !arrived.empty();
+  return any;
 }
 
 void TerminalDevice::Suspend() {
@@ -224,11 +229,11 @@ void TerminalDevice::Suspend() {
   raise(SIGTSTP);  // stops here until continued
   signals_.Catch(SIGTSTP);
   TakeTerminal();
-  signals_.Take();  // the SIGCONT that woke us is this resume
 }
 
 void TerminalDevice::Wait(std::optional<Micros> deadline, Events& events) {
-  if (HandleSignals(events) | ReadInput(events)) return;
+  const bool signalled = HandleSignals(events);
+  if (ReadInput(events) || signalled) return;
   if (deadline && *deadline <= Now()) return;
   // The deadline is an absolute time on the timer: poll()'s own timeout
   // may run late by a thousandth of its length, a millisecond a second.
@@ -242,11 +247,11 @@ void TerminalDevice::Wait(std::optional<Micros> deadline, Events& events) {
     pollfd fds[3] = {{fd_, POLLIN, 0}, {signals_.ReadFd(), POLLIN, 0}, {timer_fd_, POLLIN, 0}};
     const int ready = poll(fds, deadline ? 3 : 2, -1);
     if (ready < 0 && errno != EINTR) HangUp();
-    const bool signalled = HandleSignals(events);
+    const bool woken = HandleSignals(events);
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (fds[0].revents & POLLIN) == 0) {
       HangUp();
     }
-    if (ReadInput(events) || signalled) return;
+    if (ReadInput(events) || woken) return;
     if ((fds[2].revents & POLLIN) != 0) {
       std::uint64_t expirations = 0;
       [[maybe_unused]] const ssize_t n = read(timer_fd_, &expirations, sizeof expirations);

@@ -2,9 +2,8 @@
 //
 // Input: a byte whose low 3 bits pick the render options (0..5 one
 // combination, 6 and 7 every one in turn) and bit 3 a small screen, two
-// bytes for the starting size, then operations,
-// each a byte whose high nibble is the kind and low nibble a parameter (see
-// Apply).
+// bytes for the starting size, then operations, each a byte whose high
+// nibble is the kind and low nibble a parameter (see Apply).
 //
 // Checked: the cursor stays inside the screen; the renderer's bytes hold no
 // control code but ESC, CR, LF, BS and BEL, every ESC starts a well-formed
@@ -15,6 +14,7 @@
 // every glyph, its colour and the cursor.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>

@@ -1,5 +1,6 @@
 #include "tests/e2e/emulated_screen.hpp"
 
+#include <cstdio>
 #include <sstream>
 
 namespace quorrin::e2e {
@@ -344,6 +345,59 @@ std::string EmulatedScreen::Dump() const {
   return Take().Dump() + "cursor " + (cursor_visible_ ? "visible" : "hidden") + ", pen " +
          PenDescription() + (alt_screen_ ? ", ALTERNATE SCREEN" : "") + ", bells " +
          std::to_string(bells_) + "\n";
+}
+
+bool ShowsExactly(const EmulatedScreen& screen,
+                  const std::vector<std::pair<int, std::string>>& rows) {
+  for (int r = 1; r <= screen.Rows(); ++r) {
+    std::string expected;
+    for (const auto& [row, text] : rows) {
+      if (row == r) expected = text;
+    }
+    if (screen.RowText(r) != expected) return false;
+  }
+  return true;
+}
+
+std::string Visible(std::string_view bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte == 0x1B) {
+      out += "\\e";
+    } else if (byte == '\r') {
+      out += "\\r";
+    } else if (byte == '\n') {
+      out += "\\n";
+    } else if (byte == '\t') {
+      out += "\\t";
+    } else if (byte == '\\') {
+      out += "\\\\";
+    } else if (byte < 0x20) {
+      out += '^';
+      out += static_cast<char>('@' + byte);
+    } else if (byte == 0x7F) {
+      out += "^?";
+    } else if (byte < 0x80) {
+      out += static_cast<char>(byte);
+    } else {
+      // Keep a valid UTF-8 sequence whole, show any other byte as hex.
+      const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+      bool valid = length > 0 && i + length <= bytes.size();
+      for (std::size_t k = 1; valid && k < length; ++k) {
+        valid = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+      }
+      if (valid) {
+        out += bytes.substr(i, length);
+        i += length - 1;
+      } else {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+        out += hex;
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace quorrin::e2e

@@ -120,4 +120,11 @@ class EmulatedScreen {
   int bells_ = 0;
 };
 
+// Each listed row holds exactly its text; every other row is blank.
+bool ShowsExactly(const EmulatedScreen& screen,
+                  const std::vector<std::pair<int, std::string>>& rows);
+// Shows bytes readably: ESC as \e, other controls as ^X or \r \n \t, bytes
+// outside ASCII as \xNN unless they form valid UTF-8.
+std::string Visible(std::string_view bytes);
+
 }  // namespace quorrin::e2e

@@ -20,6 +20,9 @@ namespace {
 constexpr std::size_t kKeyQueueCapacity = 4096;
 // The most characters a typed line keeps.
 constexpr std::size_t kLineLimit = 126;
+// A flood of keys that the queue holds whole, with room for the key typed
+// after it.
+constexpr std::size_t kKeysUnderTheCap = kKeyQueueCapacity - 96;
 // How long an Esc waits for the rest of a sequence.
 constexpr auto kEscTimeout = milliseconds(50);
 
@@ -35,7 +38,8 @@ void ShowFor(Session& game, Clock::duration time) {
   const auto until = Clock::now() + time;
   // Only the clock can end this wait, so it always succeeds (or the program
   // ended, which the caller's next check sees).
-  static_cast<void>(game.WaitFor("time to pass", [&] { return Clock::now() >= until; }, time));
+  static_cast<void>(game.WaitFor(
+      "time to pass", [&] { return Clock::now() >= until; }, time));
 }
 
 struct Memory {
@@ -62,9 +66,8 @@ Memory MemoryOf(pid_t pid) {
 testing::AssertionResult NothingLeftOf(pid_t pid) {
   for (const pid_t target : {pid, -pid}) {
     if (kill(target, 0) == 0 || errno != ESRCH) {
-      return testing::AssertionFailure()
-             << (target > 0 ? "the program " : "its process group ") << std::abs(target)
-             << " is still there";
+      return testing::AssertionFailure() << (target > 0 ? "the program " : "its process group ")
+                                         << std::abs(target) << " is still there";
     }
   }
   return testing::AssertionSuccess();
@@ -120,8 +123,7 @@ class PasteTest : public E2eTest {
     const auto took = Clock::now() - title_seen;
     if (took < kTitlePause / 2) return testing::AssertionSuccess();
     return testing::AssertionFailure()
-           << "the program took "
-           << std::chrono::duration_cast<milliseconds>(took).count()
+           << "the program took " << std::chrono::duration_cast<milliseconds>(took).count()
            << " ms to take in the paste, too close to the end of the title pause to judge it";
   }
 };
@@ -158,7 +160,9 @@ TEST_F(PasteTest, AMebibyteDuringTheTitleKeepsAFullQueueAndCtrlCStillEndsTheGame
   EXPECT_LT(after.peak_kib - before.resident_kib, 1024)
       << "the paste grew the program from " << before.resident_kib << " KiB to a peak of "
       << after.peak_kib << " KiB";
-  if (!kSanitized) EXPECT_LT(after.peak_kib, 16 * 1024);
+  if (!kSanitized) {
+    EXPECT_LT(after.peak_kib, 16 * 1024);
+  }
 
   // Nothing more comes of the dropped keys.
   ShowFor(game, milliseconds(300));
@@ -237,11 +241,11 @@ std::string InvalidUtf8() {
 std::string OtherControlCodes() {
   // None of them edits the line or is a signal on the terminal.
   std::string codes;
-  for (const char code : {2, 5, 7, 9, 10, 11, 12, 14, 15, 16, 17, 18, 20, 21, 22, 23, 24, 25, 29,
-                          30, 31}) {
-    codes += code;
+  for (const int code :
+       {2, 5, 7, 9, 10, 11, 12, 14, 15, 16, 17, 18, 20, 21, 22, 23, 24, 25, 29, 30, 31}) {
+    codes += static_cast<char>(code);
   }
-  return Repeated(codes, 10'000);
+  return Repeated(codes, kKeysUnderTheCap);
 }
 
 std::string LongLine() {
@@ -295,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
         Garbage{"AnEscapeSequenceThatNeverEnds", "1", UnendingCsi(), true, "0", "10", {2, 3}},
         Garbage{"AStringSequenceThatNeverEnds", "1", UnendingOsc(), true, "0", "10", {2, 3}},
         Garbage{"InvalidUtf8", "1", InvalidUtf8(), false, "0", "10", {2, 3}},
-        Garbage{"NulBytes", "1", std::string(10'000, '\0'), false, "0", "10", {2, 3}},
+        Garbage{"NulBytes", "1", std::string(kKeysUnderTheCap, '\0'), false, "0", "10", {2, 3}},
         Garbage{"OtherControlCodes", "1", OtherControlCodes(), false, "0", "10", {2, 3}},
         // The line keeps 126 characters: the cursor stops after the 46th on
         // row 3, and the 5 at the end never shows.
@@ -318,9 +322,11 @@ class StormTest : public E2eTest {
     return game.WaitForContinue();
   }
 
-  // Resizes the window through `sizes` about every `spacing`, with a
-  // suspend after every `suspend_every` resizes.
-  static testing::AssertionResult Storm(Session& game, const std::vector<std::pair<int, int>>& sizes,
+  // Resizes the window through `sizes` in pairs, back to back (faster than
+  // a redraw) and then `spacing` apart, with a suspend after every
+  // `suspend_every` resizes.
+  static testing::AssertionResult Storm(Session& game,
+                                        const std::vector<std::pair<int, int>>& sizes,
                                         Clock::duration spacing, std::size_t suspend_every) {
     game.Note("a storm of " + std::to_string(sizes.size()) + " resizes");
     for (std::size_t i = 0; i < sizes.size(); ++i) {
@@ -329,7 +335,7 @@ class StormTest : public E2eTest {
         const auto& next = sizes[(i + 1) % sizes.size()];
         if (auto cycle = SuspendAndContinue(game, next); !cycle) return cycle;
       }
-      ShowFor(game, spacing);
+      if (i % 2 == 1) ShowFor(game, spacing);
       if (game.Ended()) {
         return testing::AssertionFailure()
                << "the program " << DescribeStatus(*game.Status()) << " in the storm";
@@ -352,7 +358,7 @@ TEST_F(StormTest, ResizesAndSuspendsDuringTheTitleAndAPresentation) {
     title_sizes.emplace_back(8 + (i * 7) % 40, 45 + (i * 13) % 120);
   }
   title_sizes.emplace_back(30, 100);
-  ASSERT_TRUE(Storm(game, title_sizes, milliseconds(15), 10));
+  ASSERT_TRUE(Storm(game, title_sizes, milliseconds(30), 10));
   ASSERT_TRUE(game.WaitFor("the whole title at 30x100 with the cursor on row 8", [&] {
     return game.Screen().Rows() == 30 && game.Screen().Columns() == 100 &&
            ShowsExactly(game.Screen(), kTitle) && game.Screen().Cursor() == Position{8, 1};
@@ -367,16 +373,15 @@ TEST_F(StormTest, ResizesAndSuspendsDuringTheTitleAndAPresentation) {
   ASSERT_TRUE(player.ChooseLevel("0"));  // each digit for a second
 
   std::optional<int> first;
-  ASSERT_TRUE(game.WaitFor("the first digit", [&] {
-    return (first = LoneDigit(game.Screen(), kWhite)).has_value();
-  }));
+  ASSERT_TRUE(game.WaitFor("the first digit",
+                           [&] { return (first = LoneDigit(game.Screen(), kWhite)).has_value(); }));
   const auto digit_seen = Clock::now();
   std::vector<std::pair<int, int>> round_sizes;
   for (int i = 0; i < 40; ++i) {
     round_sizes.emplace_back(1 + (i * 11) % 60, 1 + (i * 29) % 200);
   }
   round_sizes.emplace_back(24, 80);
-  ASSERT_TRUE(Storm(game, round_sizes, milliseconds(25), 12));
+  ASSERT_TRUE(Storm(game, round_sizes, milliseconds(60), 12));
   // The storm outlasts the digit's second, so the game now waits for the
   // answer (typed ahead here: the digit may still be redrawn for a moment).
   EXPECT_GT(Clock::now() - digit_seen, seconds(1));
@@ -410,7 +415,7 @@ void PrintTo(const SignalWhileStopped& sent, std::ostream* out) {
   *out << sent.name;
 }
 
-class SignalWhileStoppedTest : public StormTest,
+class SignalWhileStoppedTest : public E2eTest,
                                public testing::WithParamInterface<SignalWhileStopped> {};
 
 TEST_P(SignalWhileStoppedTest, EndsTheGameOnceContinued) {
@@ -430,13 +435,12 @@ TEST_P(SignalWhileStoppedTest, EndsTheGameOnceContinued) {
   EXPECT_TRUE(HandsTerminalBack(game));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , SignalWhileStoppedTest,
-    testing::Values(SignalWhileStopped{"Sigterm", SIGTERM, 128 + SIGTERM},
-                    SignalWhileStopped{"Sighup", SIGHUP, 128 + SIGHUP}),
-    [](const testing::TestParamInfo<SignalWhileStopped>& param) {
-      return std::string(param.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(, SignalWhileStoppedTest,
+                         testing::Values(SignalWhileStopped{"Sigterm", SIGTERM, 128 + SIGTERM},
+                                         SignalWhileStopped{"Sighup", SIGHUP, 128 + SIGHUP}),
+                         [](const testing::TestParamInfo<SignalWhileStopped>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // --- The window closed under the game ------------------------------------------
 
@@ -494,15 +498,14 @@ TEST_P(ClosedWindowTest, TheGameEndsPromptlyAndLeavesNoProcess) {
   EXPECT_TRUE(NothingLeftOf(pid));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , ClosedWindowTest,
-    testing::Values(ClosedWindow{"DuringTheTitlePause", Moment::kTitlePause},
-                    ClosedWindow{"AtThePrompt", Moment::kPrompt},
-                    ClosedWindow{"DuringALongPause", Moment::kLongPause},
-                    ClosedWindow{"WhileStopped", Moment::kStopped}),
-    [](const testing::TestParamInfo<ClosedWindow>& param) {
-      return std::string(param.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(, ClosedWindowTest,
+                         testing::Values(ClosedWindow{"DuringTheTitlePause", Moment::kTitlePause},
+                                         ClosedWindow{"AtThePrompt", Moment::kPrompt},
+                                         ClosedWindow{"DuringALongPause", Moment::kLongPause},
+                                         ClosedWindow{"WhileStopped", Moment::kStopped}),
+                         [](const testing::TestParamInfo<ClosedWindow>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace quorrin::e2e

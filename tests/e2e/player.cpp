@@ -2,18 +2,6 @@
 
 namespace quorrin::e2e {
 
-bool ShowsExactly(const EmulatedScreen& screen,
-                  const std::vector<std::pair<int, std::string>>& rows) {
-  for (int r = 1; r <= screen.Rows(); ++r) {
-    std::string expected;
-    for (const auto& [row, text] : rows) {
-      if (row == r) expected = text;
-    }
-    if (screen.RowText(r) != expected) return false;
-  }
-  return true;
-}
-
 testing::AssertionResult RowInColour(const EmulatedScreen& screen, int row, int colour) {
   for (int c = 1; c <= screen.Columns(); ++c) {
     const Cell cell = screen.At(row, c);

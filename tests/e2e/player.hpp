@@ -18,9 +18,6 @@ inline constexpr std::string_view kTitleBlue = "                             By:
 inline constexpr std::string_view kPrompt = "What level of speed can you handle[10 MAX].";
 inline constexpr auto kTitlePause = milliseconds(7000);
 
-// Each listed row holds exactly its text; every other row is blank.
-bool ShowsExactly(const EmulatedScreen& screen,
-                  const std::vector<std::pair<int, std::string>>& rows);
 // The non-blank cells of `row` are drawn in `colour` on the default background.
 testing::AssertionResult RowInColour(const EmulatedScreen& screen, int row, int colour);
 // A digit in `colour` at row 1, column 1 with nothing else on the screen.

@@ -198,47 +198,6 @@ void DescribeFlags(std::ostringstream& out, const char* field, tcflag_t before, 
 
 }  // namespace
 
-std::string Visible(std::string_view bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (byte == 0x1B) {
-      out += "\\e";
-    } else if (byte == '\r') {
-      out += "\\r";
-    } else if (byte == '\n') {
-      out += "\\n";
-    } else if (byte == '\t') {
-      out += "\\t";
-    } else if (byte == '\\') {
-      out += "\\\\";
-    } else if (byte < 0x20) {
-      out += '^';
-      out += static_cast<char>('@' + byte);
-    } else if (byte == 0x7F) {
-      out += "^?";
-    } else if (byte < 0x80) {
-      out += static_cast<char>(byte);
-    } else {
-      // Keep a valid UTF-8 sequence whole, show any other byte as hex.
-      const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
-      bool valid = length > 0 && i + length <= bytes.size();
-      for (std::size_t k = 1; valid && k < length; ++k) {
-        valid = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
-      }
-      if (valid) {
-        out += bytes.substr(i, length);
-        i += length - 1;
-      } else {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-        out += hex;
-      }
-    }
-  }
-  return out;
-}
-
 std::string DescribeStatus(int status) {
   if (WIFEXITED(status)) return "exited with status " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) {

@@ -169,8 +169,4 @@ struct DetachedRun {
 };
 DetachedRun RunWithoutTerminal(const std::string& program, Clock::duration timeout);
 
-// Shows bytes readably: ESC as \e, other controls as ^X or \r \n \t, bytes
-// outside ASCII as \xNN unless they form valid UTF-8.
-std::string Visible(std::string_view bytes);
-
 }  // namespace quorrin::e2e
