@@ -7,22 +7,25 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "console/model_console.hpp"
 #include "tests/e2e/player.hpp"
 
 namespace quorrin::e2e {
 namespace {
 
 // Keys beyond this many waiting are dropped, as a full PC keyboard buffer
-// drops them.
-constexpr std::size_t kKeyQueueCapacity = 4096;
+// drops them. Taken from the console so the two cannot drift apart.
+constexpr std::size_t kKeyQueueCapacity = ModelConsole::KeyQueueCapacity;
 // The most characters a typed line keeps.
 constexpr std::size_t kLineLimit = 126;
 // A flood of keys that the queue holds whole, with room for the key typed
 // after it.
-constexpr std::size_t kKeysUnderTheCap = kKeyQueueCapacity - 96;
+constexpr std::size_t kKeyFlood = 10'000;
+static_assert(kKeyFlood < kKeyQueueCapacity);
 // How long an Esc waits for the rest of a sequence.
 constexpr auto kEscTimeout = milliseconds(50);
 
@@ -104,6 +107,7 @@ class PasteTest : public E2eTest {
  protected:
   static constexpr std::size_t kPasteBytes = 1 << 20;
   static constexpr std::size_t kChunkBytes = 64 << 10;
+  static_assert(kKeyQueueCapacity < kPasteBytes / 2, "the paste must overflow the queue");
 
   static std::string Paste() {
     std::string paste = Repeated("abcdefghijklmnopqrstuvwxyz", kKeyQueueCapacity);
@@ -152,7 +156,8 @@ TEST_F(PasteTest, AMebibyteDuringTheTitleKeepsAFullQueueAndCtrlCStillEndsTheGame
       kTitlePause + seconds(3) - (Clock::now() - title_seen)));
   EXPECT_GE(game.MatchedAfter(), kTitlePause) << "the title pause was cut short";
 
-  // The queue is capped, so a mebibyte of keys costs no memory to speak of.
+  // A full queue costs a fraction of the paste; keeping all of it would cost
+  // more than the mebibyte itself.
   const Memory after = MemoryOf(game.Pid());
   game.Note("memory before the paste: " + std::to_string(before.resident_kib) +
             " KiB resident; at the prompt: " + std::to_string(after.resident_kib) +
@@ -245,7 +250,7 @@ std::string OtherControlCodes() {
        {2, 5, 7, 9, 10, 11, 12, 14, 15, 16, 17, 18, 20, 21, 22, 23, 24, 25, 29, 30, 31}) {
     codes += static_cast<char>(code);
   }
-  return Repeated(codes, kKeysUnderTheCap);
+  return Repeated(codes, kKeyFlood);
 }
 
 std::string LongLine() {
@@ -299,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
         Garbage{"AnEscapeSequenceThatNeverEnds", "1", UnendingCsi(), true, "0", "10", {2, 3}},
         Garbage{"AStringSequenceThatNeverEnds", "1", UnendingOsc(), true, "0", "10", {2, 3}},
         Garbage{"InvalidUtf8", "1", InvalidUtf8(), false, "0", "10", {2, 3}},
-        Garbage{"NulBytes", "1", std::string(kKeysUnderTheCap, '\0'), false, "0", "10", {2, 3}},
+        Garbage{"NulBytes", "1", std::string(kKeyFlood, '\0'), false, "0", "10", {2, 3}},
         Garbage{"OtherControlCodes", "1", OtherControlCodes(), false, "0", "10", {2, 3}},
         // The line keeps 126 characters: the cursor stops after the 46th on
         // row 3, and the 5 at the end never shows.
