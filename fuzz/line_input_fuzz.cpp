@@ -28,13 +28,7 @@ namespace {
 using quorrin::Key;
 using quorrin::LineInput;
 
-constexpr std::uint8_t CtrlA = 1;
-constexpr std::uint8_t CtrlD = 4;
-constexpr std::uint8_t CtrlF = 6;
-constexpr std::uint8_t Backspace = 8;
-constexpr std::uint8_t Enter = 13;
-constexpr std::uint8_t CtrlS = 19;
-constexpr std::uint8_t Esc = 27;
+using namespace quorrin::keycode;
 
 struct OutOfKeys {};
 

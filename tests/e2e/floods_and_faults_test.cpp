@@ -428,10 +428,7 @@ TEST_P(SignalWhileStoppedTest, EndsTheGameOnceContinued) {
   Session& game = Launch(kProgram);
   Player player(game);
   ASSERT_TRUE(player.PassTitle());
-  game.Type("1");
-  ASSERT_TRUE(game.WaitFor("\"1\" echoed at the prompt", [&] {
-    return game.Screen().RowText(2) == "1" && game.Screen().Cursor() == Position{2, 2};
-  }));
+  ASSERT_TRUE(player.TypeLevel("1"));
   game.Type("\x1a");
   ASSERT_TRUE(game.WaitForStop());
   game.Signal(sent.signal);
@@ -476,10 +473,7 @@ TEST_P(ClosedWindowTest, TheGameEndsPromptlyAndLeavesNoProcess) {
   if (moment != Moment::kTitlePause) {
     game.Type(" ");
     ASSERT_TRUE(player.SeePrompt());
-    game.Type("1");
-    ASSERT_TRUE(game.WaitFor("\"1\" echoed at the prompt", [&] {
-      return game.Screen().RowText(2) == "1" && game.Screen().Cursor() == Position{2, 2};
-    }));
+    ASSERT_TRUE(player.TypeLevel("1"));
   }
   if (moment == Moment::kLongPause) {
     game.Type("1\r");

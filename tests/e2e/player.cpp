@@ -59,15 +59,19 @@ testing::AssertionResult Player::PassTitle() {
   return SeePrompt();
 }
 
-testing::AssertionResult Player::ChooseLevel(std::string_view level) {
-  game_.Note("choose level " + std::string(level));
+testing::AssertionResult Player::TypeLevel(std::string_view level) {
+  game_.Note("type level " + std::string(level));
   game_.Type(level);
   const int end = static_cast<int>(level.size()) + 1;
   auto echoed = game_.WaitFor("the level echoed on row 2", [&] {
     return game_.Screen().RowText(2) == level && game_.Screen().Cursor() == Position{2, end};
   });
   if (!echoed) return echoed;
-  if (auto white = RowInColour(game_.Screen(), 2, kWhite); !white) return white;
+  return RowInColour(game_.Screen(), 2, kWhite);
+}
+
+testing::AssertionResult Player::ChooseLevel(std::string_view level) {
+  if (auto typed = TypeLevel(level); !typed) return typed;
   game_.Type("\r");
   return testing::AssertionSuccess();
 }

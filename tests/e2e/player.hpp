@@ -37,7 +37,9 @@ class Player {
   testing::AssertionResult SeePrompt();
   // The title, a key to end its wait, and the prompt.
   testing::AssertionResult PassTitle();
-  // Types the level, sees it echoed on row 2, presses Enter.
+  // Types the level and sees it echoed in white on row 2.
+  testing::AssertionResult TypeLevel(std::string_view level);
+  // TypeLevel, then Enter.
   testing::AssertionResult ChooseLevel(std::string_view level);
   // Watches round `round`'s presentation: each digit alone at the top-left
   // in white, then cleared. The first round - 1 must be those seen before.

@@ -18,10 +18,7 @@ testing::AssertionResult Reach(Player& player, Phase phase) {
   if (auto prompt = player.PassTitle(); !prompt) return prompt;
   switch (phase) {
     case Phase::kPrompt:
-      game.Type("1");
-      return game.WaitFor("\"1\" echoed at the prompt", [&] {
-        return game.Screen().RowText(2) == "1" && game.Screen().Cursor() == Position{2, 2};
-      });
+      return player.TypeLevel("1");
     case Phase::kLongPause:
       if (auto level = player.ChooseLevel("11"); !level) return level;
       return game.WaitFor("the first digit, with the cursor below it", [&] {

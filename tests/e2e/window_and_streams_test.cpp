@@ -14,10 +14,7 @@ TEST_F(WindowTest, ResizesMidGameLeaveNoGarbageAndTheGameGoesOn) {
   Session& game = Launch(kProgram);
   Player player(game);
   ASSERT_TRUE(player.PassTitle());
-  game.Type("1");
-  ASSERT_TRUE(game.WaitFor("\"1\" echoed at the prompt", [&] {
-    return game.Screen().RowText(2) == "1" && game.Screen().Cursor() == Position{2, 2};
-  }));
+  ASSERT_TRUE(player.TypeLevel("1"));
 
   // Narrower than the prompt: the game redraws, what fits stays, nothing
   // else appears.
