@@ -142,5 +142,23 @@ TEST_F(KeysTest, EscAndBackspaceAreOneKeyEachAndACursorKeyIsTwoZeros) {
   GTEST_SKIP() << "three games in a row had too few 0s early on to try the keys";
 }
 
+// Outside a UTF-8 locale typed bytes are Latin-1 and the screen shows ASCII
+// stand-ins: a typed e-acute (Latin-1 E9, the PC's code 130) echoes as "e",
+// never as a raw high byte.
+TEST_F(KeysTest, WithoutUtf8TypedLatin1EchoesAsAnAsciiStandIn) {
+  StartOptions options;
+  options.environment = {{"LANG", "C"}, {"LC_ALL", "C"}};
+  Session& game = Launch(kProgram, options);
+  Player player(game);
+  ASSERT_TRUE(player.PassTitle());
+  game.Type("\xe9");
+  ASSERT_TRUE(game.WaitFor("the stand-in echoed on row 2", [&] {
+    return game.Screen().RowText(2) == "e" && game.Screen().Cursor() == Position{2, 2};
+  }));
+  game.Type("\x03");
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(), 255));
+  EXPECT_TRUE(HandsTerminalBack(game));
+}
+
 }  // namespace
 }  // namespace quorrin::e2e
