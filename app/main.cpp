@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console/terminal_console.hpp"
+#include "console/terminal/terminal_console.hpp"
 #include "game/game_flow.hpp"
 
 int main() {

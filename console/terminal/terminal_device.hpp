@@ -10,7 +10,7 @@
 
 #include "console/console_device.hpp"
 #include "console/renderer.hpp"
-#include "console/signal_pipe.hpp"
+#include "console/terminal/signal_pipe.hpp"
 
 namespace quorrin {
 

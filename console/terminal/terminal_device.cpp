@@ -1,4 +1,4 @@
-#include "console/terminal_device.hpp"
+#include "console/terminal/terminal_device.hpp"
 
 #include <fcntl.h>
 #include <langinfo.h>

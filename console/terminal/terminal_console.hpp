@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/model_console.hpp"
-#include "console/terminal_device.hpp"
+#include "console/terminal/terminal_device.hpp"
 
 namespace quorrin {
 

@@ -1,4 +1,4 @@
-#include "console/signal_pipe.hpp"
+#include "console/terminal/signal_pipe.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
