@@ -1,11 +1,22 @@
-# The Debian package: `cpack -G DEB` in a configured build tree (scripts/package
-# does it for the release build) makes quorrin_<version>_<arch>.deb.
+# The Debian package: `cpack -G DEB` in a configured build tree makes
+# quorrin_<version>_<arch>.deb. scripts/package does it as Debian would: the
+# package preset (the program in /usr/games), Debian's hardening flags, and
+# lintian on the result.
+
+# Debian's files for the package, in cmake/debian/: the machine-readable
+# copyright file and the changelog, whose newest entry is this version.
+set(QUORRIN_DEBIAN_DIR ${CMAKE_CURRENT_LIST_DIR}/debian)
+file(STRINGS ${QUORRIN_DEBIAN_DIR}/changelog changelog_head LIMIT_COUNT 1)
+if(NOT changelog_head MATCHES "^quorrin \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "cmake/debian/changelog does not begin with version ${PROJECT_VERSION}: "
+                      "${changelog_head}")
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorrin)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Quorrin developers")
-set(CPACK_PACKAGE_CONTACT "Quorrin developers")
+set(CPACK_PACKAGE_CONTACT "Quorrin developers <maintainers@users.noreply.c-seed-c6825fbd.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "memory-training game for the text terminal")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Each round one new random digit joins a hidden sequence; the whole\n"
@@ -16,16 +27,19 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quorrin developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (from dpkg-dev) works out Depends from the libraries the
-# program links against.
+# program links against (libc, libstdc++, ncurses' tinfo).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
-# Manual pages in a Debian package are gzipped; the plain install tree keeps
-# them as they are.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CompressManPages.cmake)
+# Copyright, changelog, gzipped manual pages and the last of the stripping
+# are done on CPack's staging tree; the plain install tree keeps only the
+# program and its page.
+set(CPACK_QUORRIN_DEBIAN_DIR ${QUORRIN_DEBIAN_DIR})
+set(CPACK_QUORRIN_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianStaging.cmake)
 
 include(CPack)

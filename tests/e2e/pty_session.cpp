@@ -73,9 +73,11 @@ std::vector<std::string> ProgramEnvironment(
   vars.emplace_back("TERM", "xterm-256color");
   vars.emplace_back("LANG", "C.UTF-8");
   vars.emplace_back("LC_ALL", "C.UTF-8");
-  for (const auto& [name, value] : changes) {
+  // Not a structured binding: clang 14 cannot capture one in a lambda.
+  for (const auto& change : changes) {
+    const std::string& name = change.first;
     std::erase_if(vars, [&](const auto& var) { return var.first == name; });
-    if (value) vars.emplace_back(name, *value);
+    if (change.second) vars.emplace_back(name, *change.second);
   }
   std::vector<std::string> env;
   for (const auto& [name, value] : vars) env.push_back(name + "=" + value);
