@@ -87,7 +87,9 @@ TEST(BrowserKeys, CtrlWithALetterIsItsControlCode) {
     const auto expected = static_cast<std::uint8_t>(c - U'a' + 1);
     EXPECT_EQ(Press(code, c, Ctrl).key, Key::Char(expected)) << code;
     // Ctrl+Shift+B is the stand-in for Ctrl+Break.
-    if (c != U'b') EXPECT_EQ(Press(code, c - 32, Ctrl | Shift).key, Key::Char(expected)) << code;
+    if (c != U'b') {
+      EXPECT_EQ(Press(code, c - 32, Ctrl | Shift).key, Key::Char(expected)) << code;
+    }
   }
   EXPECT_EQ(Press("KeyC", U'c', Ctrl), Code(3));  // Ctrl+C is a key like any other
   // On a layout without Latin letters the key's place gives the letter.
