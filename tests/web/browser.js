@@ -20,7 +20,10 @@ export async function launch() {
 
 // A fresh tab with the page; `hash` picks a mode ('#keys': the key codes).
 export async function openPage(browser, hash = '') {
-  const page = await browser.newPage();
+  // A context of its own is a window of its own: the page is the window's
+  // visible tab, so it gets its frames while other pages run beside it.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   await page.setViewport({ width: 1000, height: 620 });
   await page.goto(`file://${pagePath}${hash}`);
   await page.waitForFunction(() => QuorrinPage.shows.length > 0);
