@@ -3,11 +3,14 @@
 # there: a program that runs, and a manual page that formats without warnings
 # and tells what the player needs to know.
 #
-# Usage: install_test.sh BUILD_DIR
+# Usage: install_test.sh BUILD_DIR [BINDIR]
+# BINDIR is where the tree installs the program, relative to the prefix:
+# bin (the default) or games (the Debian package's build).
 # Exit status: 0 passed, 1 failed, 77 skipped (no man page formatter).
 set -uo pipefail
 
-build=${1:?usage: install_test.sh BUILD_DIR}
+build=${1:?usage: install_test.sh BUILD_DIR [BINDIR]}
+bindir=${2:-bin}
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorrin-install-test.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -24,21 +27,21 @@ if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
   exit 1
 fi
 
-program=$prefix/bin/quorrin
+program=$prefix/$bindir/quorrin
 page=$prefix/share/man/man6/quorrin.6
 
 if [ ! -f "$program" ] || [ ! -x "$program" ]; then
-  fail "bin/quorrin is missing or not executable"
+  fail "$bindir/quorrin is missing or not executable"
 elif command -v setsid >/dev/null; then
   # In a session of its own there is no controlling terminal: the installed
   # program must start, say so on standard error and end with status 1,
   # writing nothing to standard output.
   setsid -w "$program" </dev/null >"$work/out" 2>"$work/err"
   status=$?
-  [ "$status" -eq 1 ] || fail "without a terminal bin/quorrin ended with $status, not 1"
-  [ ! -s "$work/out" ] || fail "without a terminal bin/quorrin wrote to standard output"
+  [ "$status" -eq 1 ] || fail "without a terminal $bindir/quorrin ended with $status, not 1"
+  [ ! -s "$work/out" ] || fail "without a terminal $bindir/quorrin wrote to standard output"
   grep -q '^quorrin: .*/dev/tty' "$work/err" ||
-    fail "without a terminal bin/quorrin did not name /dev/tty on standard error: $(cat "$work/err")"
+    fail "without a terminal $bindir/quorrin did not name /dev/tty on standard error: $(cat "$work/err")"
 fi
 
 [ -f "$page" ] || fail "share/man/man6/quorrin.6 is missing"
@@ -96,4 +99,4 @@ if [ -f "$page" ]; then
 fi
 
 [ "$failures" -eq 0 ] || exit 1
-echo "install tree: bin/quorrin and share/man/man6/quorrin.6 are in order"
+echo "install tree: $bindir/quorrin and share/man/man6/quorrin.6 are in order"
