@@ -1,5 +1,7 @@
 #include "console/terminal/terminal_device.hpp"
 
+#include "console/terminal/terminfo_keys.hpp"
+
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -8,6 +10,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -23,12 +26,17 @@ namespace {
 // For the crash handler, which may only use async-signal-safe calls.
 int g_crash_fd = -1;
 termios g_crash_modes;
+// The key modes' hand-back, copied where the handler can reach it.
+char g_crash_key_modes[128];
+std::size_t g_crash_key_modes_length = 0;
 constexpr std::array CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_crash_previous[NSIG];
 
 void OnCrash(int signal) {
   if (g_crash_fd >= 0) {
     tcsetattr(g_crash_fd, TCSANOW, &g_crash_modes);
+    [[maybe_unused]] const ssize_t k =
+        write(g_crash_fd, g_crash_key_modes, g_crash_key_modes_length);
     constexpr char reset[] = "\x1b[0m\r\n";
     [[maybe_unused]] const ssize_t n = write(g_crash_fd, reset, sizeof reset - 1);
   }
@@ -37,9 +45,11 @@ void OnCrash(int signal) {
   raise(signal);
 }
 
-void CatchCrashes(int fd, const termios& modes) {
+void CatchCrashes(int fd, const termios& modes, const std::string& key_modes) {
   g_crash_fd = fd;
   g_crash_modes = modes;
+  g_crash_key_modes_length = std::min(key_modes.size(), sizeof g_crash_key_modes);
+  std::memcpy(g_crash_key_modes, key_modes.data(), g_crash_key_modes_length);
   for (int signal : CrashSignals) {
     struct sigaction action {};
     action.sa_handler = OnCrash;
@@ -100,8 +110,10 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
     return nullptr;
   }
   const bool utf8 = LocaleIsUtf8();
-  std::unique_ptr<TerminalDevice> device(
-      new TerminalDevice(fd, found, utf8, RenderOptions{utf8, ColoursFromEnvironment()}));
+  const char* term = std::getenv("TERM");
+  const TerminalDescription description = TerminalDescription::Load(term ? term : "", fd);
+  std::unique_ptr<TerminalDevice> device(new TerminalDevice(
+      fd, found, utf8, RenderOptions{utf8, ColoursFromEnvironment()}, description));
   device->timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   if (device->timer_fd_ < 0) {
     error = std::string("cannot create a timer: ") + std::strerror(errno);
@@ -111,7 +123,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
     error = std::string("cannot set up signal handling: ") + std::strerror(errno);
     return nullptr;
   }
-  CatchCrashes(fd, found);
+  CatchCrashes(fd, found, device->key_modes_.HandBack());
   // Wake-ups a few microseconds late instead of up to 50: pauses are what
   // the player sees.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
@@ -120,8 +132,14 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
   return device;
 }
 
-TerminalDevice::TerminalDevice(int fd, const termios& saved, bool utf8, RenderOptions options)
-    : fd_(fd), saved_(saved), utf8_(utf8), renderer_(options) {}
+TerminalDevice::TerminalDevice(int fd, const termios& saved, bool utf8, RenderOptions options,
+                               const TerminalDescription& description)
+    : fd_(fd),
+      saved_(saved),
+      utf8_(utf8),
+      renderer_(options),
+      key_modes_(description),
+      keys_(TerminfoKeyTable(description)) {}
 
 TerminalDevice::~TerminalDevice() {
   HandBack();
@@ -133,11 +151,15 @@ TerminalDevice::~TerminalDevice() {
 void TerminalDevice::TakeTerminal() {
   const termios raw = RawModes(saved_);
   tcsetattr(fd_, TCSANOW, &raw);
+  WriteAll(key_modes_taken_ ? key_modes_.Reassert() : key_modes_.Take());
+  key_modes_taken_ = true;
 }
 
 void TerminalDevice::HandBack() {
   out_.clear();
   renderer_.Restore(out_);
+  if (key_modes_taken_) out_ += key_modes_.HandBack();
+  key_modes_taken_ = false;
   WriteAll(out_);
   tcsetattr(fd_, TCSANOW, &saved_);
 }
