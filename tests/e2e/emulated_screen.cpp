@@ -224,11 +224,13 @@ bool EmulatedScreen::Feed(unsigned char byte) {
   changed_ = false;
   const char c = static_cast<char>(byte);
   vterm_input_write(vt_, &c, 1);
+  key_modes_.Feed(byte);
   return changed_;
 }
 
 void EmulatedScreen::FeedAll(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
+  key_modes_.FeedAll(bytes);
 }
 
 void EmulatedScreen::Resize(int rows, int columns) {
