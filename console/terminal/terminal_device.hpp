@@ -11,6 +11,7 @@
 #include "console/console_device.hpp"
 #include "console/key_table.hpp"
 #include "console/renderer.hpp"
+#include "console/terminal/deadline_wait.hpp"
 #include "console/terminal/key_modes.hpp"
 #include "console/terminal/signal_pipe.hpp"
 
@@ -63,7 +64,7 @@ class TerminalDevice final : public ConsoleDevice {
   std::string out_;
   int columns_ = ScreenModel::DefaultColumns;
   int rows_ = ScreenModel::DefaultRows;
-  int timer_fd_ = -1;  // wakes the wait at its deadline
+  std::unique_ptr<DeadlineWait> waiter_;
 };
 
 }  // namespace quorrin
