@@ -125,19 +125,40 @@ std::optional<Micros> KeyDecoder::Deadline() const {
 }
 
 void KeyDecoder::Step(std::uint8_t b, std::vector<Key>& out) {
+  if (held_) {
+    if (b < 0x20 || b > 0x7E) {
+      // Nothing a sequence goes on with: the held key was the whole of it.
+      EmitKey(*held_, true, out);
+      GroundByte(b, out);
+      return;
+    }
+    // The sequence goes on, so it was not the held key's (and a final
+    // typed at once after such a key is taken for the sequence's).
+    held_.reset();
+  }
   const bool in_sequence =
       state_ == State::Esc || state_ == State::Seq || state_ == State::LinuxFKey;
+  std::optional<Key> binding;
   if (in_sequence) {
     if (pending_length_ < pending_.size()) {
       pending_[pending_length_++] = b;
     } else {
       pending_overflow_ = true;
     }
-    if (TableKey(out)) return;
+    binding = TableKey();
+    // A binding that the VT grammar would go on with (rxvt's ESC [ 3 $) is
+    // held like the built-in $ forms.
+    const bool goes_on = state_ == State::Seq && b >= 0x20 && b <= 0x3F;
+    if (binding && !goes_on) {
+      const bool sequence = pending_length_ > 1 && (pending_[1] == '[' || pending_[1] == 'O');
+      EmitKey(*binding, sequence, out);
+      return;
+    }
   }
   const bool key_sequence = state_ == State::Seq || state_ == State::LinuxFKey;
   const std::size_t before = out.size();
   Dispatch(b, out);
+  if (binding) held_ = binding;
   if (key_sequence && alt_prefix_ && state_ != State::Seq && state_ != State::LinuxFKey) {
     // The sequence after ESC ESC is over: its key is held with Alt.
     for (std::size_t i = before; i < out.size(); ++i) out[i] = WithAlt(out[i]);
@@ -151,18 +172,16 @@ void KeyDecoder::StartPending() {
   pending_overflow_ = false;
 }
 
-bool KeyDecoder::TableKey(std::vector<Key>& out) {
-  if (table_.Empty() || pending_overflow_) return false;
+std::optional<Key> KeyDecoder::TableKey() const {
+  if (table_.Empty() || pending_overflow_) return std::nullopt;
   const KeyTable::Match match = table_.Look(std::span(pending_.data(), pending_length_));
   // A binding that others extend waits for the grammar to end the sequence.
-  if (!match.exact || match.longer) return false;
-  EmitTableKey(match.key, out);
-  return true;
+  if (!match.exact || match.longer) return std::nullopt;
+  return match.key;
 }
 
-void KeyDecoder::EmitTableKey(Key key, std::vector<Key>& out) {
+void KeyDecoder::EmitKey(Key key, bool sequence, std::vector<Key>& out) {
   if (alt_prefix_) {
-    const bool sequence = pending_length_ > 1 && (pending_[1] == '[' || pending_[1] == 'O');
     if (sequence) {
       key = WithAlt(key);
     } else {
@@ -171,6 +190,7 @@ void KeyDecoder::EmitTableKey(Key key, std::vector<Key>& out) {
     alt_prefix_ = false;
   }
   out.push_back(key);
+  held_.reset();
   state_ = State::Ground;
 }
 
@@ -205,11 +225,16 @@ void KeyDecoder::Dispatch(std::uint8_t b, std::vector<Key>& out) {
 void KeyDecoder::TimeOut(std::vector<Key>& out) {
   const bool in_sequence =
       state_ == State::Esc || state_ == State::Seq || state_ == State::LinuxFKey;
+  if (held_) {
+    EmitKey(*held_, true, out);
+    return;
+  }
   if (in_sequence && !table_.Empty() && !pending_overflow_) {
     // A binding that longer ones extend, left alone by the terminal.
     const KeyTable::Match match = table_.Look(std::span(pending_.data(), pending_length_));
     if (match.exact) {
-      EmitTableKey(match.key, out);
+      const bool sequence = pending_length_ > 1 && (pending_[1] == '[' || pending_[1] == 'O');
+      EmitKey(match.key, sequence, out);
       return;
     }
   }
@@ -333,6 +358,7 @@ void KeyDecoder::EscByte(std::uint8_t b, std::vector<Key>& out) {
 
 void KeyDecoder::BeginSeq(char intro) {
   state_ = State::Seq;
+  held_.reset();
   seq_intro_ = intro;
   seq_empty_ = true;
   seq_unknown_ = false;
@@ -370,9 +396,14 @@ void KeyDecoder::SeqByte(std::uint8_t b, std::vector<Key>& out) {
     SeqParamByte(b);
     seq_empty_ = false;
   } else if (b == '$' && seq_intro_ == '[' && param_count_ == 1 && !seq_unknown_) {
-    // rxvt's Shift form of a numbered key, ESC [ n $, ends without a final.
-    state_ = State::Ground;
+    // rxvt's Shift form of a numbered key, ESC [ n $, ends without a final;
+    // it is held until the next byte shows the sequence is not going on.
+    const std::size_t before = out.size();
     FinishCsi(b, out);
+    if (out.size() == before + 1) held_ = out.back();
+    out.resize(before);
+    seq_unknown_ = true;
+    seq_empty_ = false;
   } else if (b >= 0x20 && b <= 0x2F) {
     seq_unknown_ = true;  // no other key has intermediates
     seq_empty_ = false;

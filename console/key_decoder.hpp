@@ -53,9 +53,11 @@ class KeyDecoder {
   void Step(std::uint8_t b, std::vector<Key>& out);
   void Dispatch(std::uint8_t b, std::vector<Key>& out);
   void StartPending();
-  // The pending sequence is the table's whole binding: its key is out.
-  bool TableKey(std::vector<Key>& out);
-  void EmitTableKey(Key key, std::vector<Key>& out);
+  // The key of the table's binding that is the whole pending sequence.
+  std::optional<Key> TableKey() const;
+  // Ends the pending sequence with its key: with Alt after ESC ESC when
+  // it is a CSI or SS3 sequence, otherwise after an Esc of its own.
+  void EmitKey(Key key, bool sequence, std::vector<Key>& out);
   void TimeOut(std::vector<Key>& out);
   void GroundByte(std::uint8_t b, std::vector<Key>& out);
   void StartUtf8(std::uint8_t lead, bool alt);
@@ -104,6 +106,8 @@ class KeyDecoder {
   // An ESC came before the pending one: Alt with the key the sequence
   // names (rxvt's ESC ESC [ A), or else an Esc of its own.
   bool alt_prefix_ = false;
+  // The key of a sequence that may be whole, if nothing goes on with it.
+  std::optional<Key> held_;
 
   // String: ESC P with nothing after it yet, which may still be Alt+P.
   bool string_may_be_alt_p_ = false;

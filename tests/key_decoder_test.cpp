@@ -153,8 +153,11 @@ std::vector<Case> SpecialKeyCases() {
        {S(72), S(145), S(116), S(75)}},
       {"rxvt Ctrl numbered keys", Now(E + "[5^" + E + "[11^" + E + "[2@"), {S(132), S(94), S(146)}},
       {"rxvt Shift numbered keys end at the $",
-       Now(E + "[23$" + E + "[24$" + E + "[3$" + E + "[7$x"),
-       {S(135), S(136), S(83), S(71), C('x')}},
+       Now(E + "[23$" + E + "[24$" + E + "[3$" + E + "[7$\r"),
+       {S(135), S(136), S(83), S(71), C(13)}},
+      // Nothing shows whether the sequence ends at the $ but what follows.
+      {"a $ form followed at once by a final is no key", Now(E + "[7$x" + E + "[A"), {S(72)}},
+      {"a $ form followed by a final later", {{0, E + "[7$"}, {Timeout, "x"}}, {S(71), C('x')}},
       // The VT220's F13..F20, which rxvt and the Linux console send for
       // Shift+F3..F10.
       {"Shift+F3..F10 as F13..F20",

@@ -87,7 +87,8 @@ TEST(KeyTableDecoding, ATablesBindingWinsOverTheVtForm) {
 TEST(KeyTableDecoding, ABindingOutsideTheVtGrammarEndsWhereTheBindingDoes) {
   // ESC Tab (the Linux console's Shift+Tab) and an rxvt-style $ form.
   const KeyTable table({{E + "\t", S(15)}, {E + "[3$", S(83)}});
-  EXPECT_EQ(Decode(table, E + "\t" + E + "[3$x"), (std::vector<Key>{S(15), S(83), Key::Char('x')}));
+  EXPECT_EQ(Decode(table, E + "\t" + E + "[3$\r" + E + "[3$"),
+            (std::vector<Key>{S(15), S(83), Key::Char(13), S(83)}));
 }
 
 TEST(KeyTableDecoding, EscBeforeABindingIsAltWithItsKey) {
