@@ -35,6 +35,7 @@ class Recorder final : public ConsoleDevice::Events {
     }
     log_ << line << '\n' << std::flush;
   }
+  void OnKey(Key) override {}
   void OnBreak() override {}
   void OnResize(int, int) override {}
   void OnRepaint() override {}
