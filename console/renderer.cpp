@@ -22,7 +22,7 @@ constexpr std::array<const char*, 16> PcRgb = {
     "170;85;0",  "170;170;170", "85;85;85",   "85;85;255",   "85;255;85", "85;255;255",
     "255;85;85", "255;85;255",  "255;255;85", "255;255;255",
 };
-constexpr std::array<int, 16> PcCube = {16,  19, 34, 37, 124, 127, 130, 248,
+constexpr std::array<int, 16> PcCube = {16,  20, 34, 37, 124, 127, 130, 248,
                                         241, 63, 83, 87, 203, 207, 227, 231};
 // The PC screen's black: palette 0 with 8 or 16 colours.
 constexpr std::string_view ScreenSgr[] = {"40", "40", "40", "48;5;16", "48;2;0;0;0"};

@@ -293,7 +293,16 @@ Session::Session(int rows, int columns) : screen_(rows, columns) {
   screen_.OnUnknownOsc([this](std::string_view command) { AnswerOsc(command); });
 }
 
+void Session::TypeWhileAsked(std::size_t count) {
+  if (typed_while_asked_.empty()) return;
+  const std::string keys = typed_while_asked_.substr(0, count);
+  typed_while_asked_.erase(0, count);
+  Log('#', "the player types while the program waits for the answer");
+  WriteToMaster(keys, '<');
+}
+
 void Session::Answer(std::string_view bytes) {
+  TypeWhileAsked(std::string::npos);
   if (answers_ == TerminalAnswers::Nothing) {
     Log('#', "the terminal keeps its answer to itself: " + Visible(bytes));
     return;
@@ -312,6 +321,7 @@ void Session::AnswerOsc(std::string_view command) {
                        : command == "11;?" ? &theme.background
                                            : nullptr;
   if (colour == nullptr) return;
+  TypeWhileAsked(1);
   // xterm: 16 bits a channel, and the question's terminator (ST here).
   char reply[64];
   std::snprintf(reply, sizeof reply, "\x1b]%.2s;rgb:%04x/%04x/%04x\x1b\\", command.data(),
@@ -352,6 +362,7 @@ void Session::Launch(const std::string& program, const StartOptions& options) {
 
   screen_.SetTheme(options.theme);
   answers_ = options.answers;
+  typed_while_asked_ = options.typed_while_asked;
   if (!options.shell_text.empty()) {
     screen_.FeedAll(options.shell_text);
     Log('#', "before the start the terminal shows: " + Visible(options.shell_text));

@@ -53,6 +53,10 @@ struct StartOptions {
   // The terminal's colours and what it answers.
   Theme theme = XtermDarkTheme();
   TerminalAnswers answers = TerminalAnswers::LikeXterm;
+  // Keys the player types while the program waits for the terminal's
+  // answers: the first one before the first answer, the rest before the
+  // next (or all of them when the terminal would answer).
+  std::string typed_while_asked;
 };
 
 // A program's wait status in words, e.g. "exited with status 0".
@@ -150,6 +154,7 @@ class Session {
   // What the terminal sends back on its own, as `answers_` has it.
   void Answer(std::string_view bytes);
   void AnswerOsc(std::string_view command);
+  void TypeWhileAsked(std::size_t count);
   void Log(char kind, std::string text);
 
   EmulatedScreen screen_;
@@ -170,6 +175,7 @@ class Session {
   Clock::time_point last_fed_at_;  // arrival of the last byte shown
   bool pressing_ = false;          // the terminal's output is a key press
   TerminalAnswers answers_ = TerminalAnswers::LikeXterm;
+  std::string typed_while_asked_;
   std::size_t bytes_shown_ = 0;
   std::vector<LogEntry> log_;
 };
