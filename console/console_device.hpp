@@ -1,6 +1,6 @@
 // What a console needs of the world outside the program: time, waiting for
-// input, showing the screen and ending the process. The terminal and the
-// headless test device are the two implementations.
+// input, showing the screen and ending the process. The terminal, the
+// browser and the headless test device implement it.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,9 @@ class ConsoleDevice {
   class Events {
    public:
     virtual void OnInput(std::span<const std::uint8_t> bytes, Micros at) = 0;
+    // A key the device knows as a PC key already (a browser reports keys,
+    // not bytes), queued as it is.
+    virtual void OnKey(Key key) = 0;
     // The player asked to break off the program (Ctrl-C).
     virtual void OnBreak() = 0;
     // The window has a new size; the screen must be shown again whole.
@@ -44,6 +47,13 @@ class ConsoleDevice {
   // happens or `deadline` passes; without a deadline, until something
   // happens. A deadline already past makes it deliver without blocking.
   virtual void Wait(std::optional<Micros> deadline, Events& events) = 0;
+  // The deadline a pause from `start` to `deadline` is to end at. A device
+  // that shows frames moves it to the frame that shows the pause's length
+  // best; the others keep it.
+  virtual Micros PauseDeadline(Micros start, Micros deadline) {
+    static_cast<void>(start);
+    return deadline;
+  }
   // Makes the terminal show the model as it is now.
   virtual void Show(const ScreenModel& model) = 0;
   virtual TimeOfDay LocalTime() = 0;

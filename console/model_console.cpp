@@ -17,6 +17,10 @@ void ModelConsole::OnInput(std::span<const std::uint8_t> bytes, Micros at) {
   Enqueue(decoded_);
 }
 
+void ModelConsole::OnKey(Key key) {
+  if (keys_.size() < KeyQueueCapacity) keys_.push_back(key);
+}
+
 void ModelConsole::Enqueue(const std::vector<Key>& keys) {
   for (const Key& key : keys) {
     if (keys_.size() < KeyQueueCapacity) keys_.push_back(key);
@@ -158,7 +162,7 @@ void ModelConsole::PauseMs(std::uint16_t ms) {
       start - *last_pause_end_ <= PauseChainMicros) {
     start = *last_pause_end_;
   }
-  const Micros deadline = start + Micros{ms} * 1000;
+  const Micros deadline = device_.PauseDeadline(start, start + Micros{ms} * 1000);
   do {
     device_.Wait(deadline, *this);
     // A break does not wait for the pause to end: a long pause must not

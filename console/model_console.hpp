@@ -54,6 +54,7 @@ class ModelConsole : public Console, private ConsoleDevice::Events {
 
  private:
   void OnInput(std::span<const std::uint8_t> bytes, Micros at) override;
+  void OnKey(Key key) override;
   void OnBreak() override;
   void OnResize(int columns, int rows) override;
   void OnRepaint() override;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstddef>
 
 namespace quorrin {
 namespace {
@@ -12,7 +13,27 @@ namespace {
 constexpr std::array CaughtSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
 
 int g_pipe[2] = {-1, -1};
-struct sigaction g_previous[NSIG];
+// Indexed as CaughtSignals (NSIG, a bound for all signals, is not POSIX).
+struct sigaction g_previous[CaughtSignals.size()];
+
+// Where `signal` is in CaughtSignals; its size for a signal not caught.
+std::size_t Slot(int signal) {
+  std::size_t slot = 0;
+  while (slot < CaughtSignals.size() && CaughtSignals[slot] != signal) ++slot;
+  return slot;
+}
+
+// pipe2() is not POSIX.1-2008: the flags are set one by one.
+bool NonBlockingPipe(int fds[2]) {
+  if (pipe(fds) != 0) return false;
+  for (int i = 0; i < 2; ++i) {
+    if (fcntl(fds[i], F_SETFL, fcntl(fds[i], F_GETFL) | O_NONBLOCK) != 0 ||
+        fcntl(fds[i], F_SETFD, FD_CLOEXEC) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
 
 void OnSignal(int signal) {
   const int saved_errno = errno;
@@ -26,12 +47,14 @@ void OnSignal(int signal) {
 }  // namespace
 
 bool SignalPipe::Install() {
-  if (pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  if (!NonBlockingPipe(g_pipe)) return false;
   for (int signal : CaughtSignals) Catch(signal);
   return true;
 }
 
 void SignalPipe::Catch(int signal) {
+  const std::size_t slot = Slot(signal);
+  if (slot == CaughtSignals.size()) return;
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
@@ -40,14 +63,15 @@ void SignalPipe::Catch(int signal) {
   sigaction(signal, &action, &previous);
   // Keep the disposition from before the program caught it, not our own.
   if (previous.sa_handler == OnSignal) return;
-  g_previous[signal] = previous;
+  g_previous[slot] = previous;
   // A signal the parent chose to ignore (a job started without job
   // control, say) stays ignored.
   if (previous.sa_handler == SIG_IGN) sigaction(signal, &previous, nullptr);
 }
 
 void SignalPipe::Default(int signal) {
-  sigaction(signal, &g_previous[signal], nullptr);
+  const std::size_t slot = Slot(signal);
+  if (slot < CaughtSignals.size()) sigaction(signal, &g_previous[slot], nullptr);
 }
 
 void SignalPipe::Uninstall() {

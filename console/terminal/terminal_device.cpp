@@ -4,8 +4,6 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <array>
@@ -27,7 +25,8 @@ namespace {
 int g_crash_fd = -1;
 termios g_crash_modes;
 constexpr std::array CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction g_crash_previous[NSIG];
+// Indexed as CrashSignals (NSIG, a bound for all signals, is not POSIX).
+struct sigaction g_crash_previous[CrashSignals.size()];
 
 void OnCrash(int signal) {
   if (g_crash_fd >= 0) {
@@ -36,19 +35,21 @@ void OnCrash(int signal) {
     [[maybe_unused]] const ssize_t n = write(g_crash_fd, reset, sizeof reset - 1);
   }
   // Die of the signal as the program would have without us.
-  sigaction(signal, &g_crash_previous[signal], nullptr);
+  for (std::size_t i = 0; i < CrashSignals.size(); ++i) {
+    if (CrashSignals[i] == signal) sigaction(signal, &g_crash_previous[i], nullptr);
+  }
   raise(signal);
 }
 
 void CatchCrashes(int fd, const termios& modes) {
   g_crash_fd = fd;
   g_crash_modes = modes;
-  for (int signal : CrashSignals) {
+  for (std::size_t i = 0; i < CrashSignals.size(); ++i) {
     struct sigaction action {};
     action.sa_handler = OnCrash;
     sigemptyset(&action.sa_mask);
     action.sa_flags = static_cast<int>(SA_RESETHAND);
-    sigaction(signal, &action, &g_crash_previous[signal]);
+    sigaction(CrashSignals[i], &action, &g_crash_previous[i]);
   }
 }
 
@@ -91,19 +92,13 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
   const RenderOptions options{
       utf8, ColourDepth(description, std::getenv("NO_COLOR"), std::getenv("COLORTERM"))};
   std::unique_ptr<TerminalDevice> device(new TerminalDevice(fd, found, utf8, options));
-  device->timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-  if (device->timer_fd_ < 0) {
-    error = std::string("cannot create a timer: ") + std::strerror(errno);
-    return nullptr;
-  }
+  device->waiter_ = OpenDeadlineWait(error);
+  if (!device->waiter_) return nullptr;
   if (!device->signals_.Install()) {
     error = std::string("cannot set up signal handling: ") + std::strerror(errno);
     return nullptr;
   }
   CatchCrashes(fd, found);
-  // Wake-ups a few microseconds late instead of up to 50: pauses are what
-  // the player sees.
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   device->ReadSize();
   device->TakeTerminal();
   device->ChooseBackdrop(options, term, description);
@@ -135,7 +130,6 @@ TerminalDevice::TerminalDevice(int fd, const termios& saved, bool utf8, RenderOp
 TerminalDevice::~TerminalDevice() {
   HandBack();
   signals_.Uninstall();
-  if (timer_fd_ >= 0) close(timer_fd_);
   close(fd_);
 }
 
@@ -245,28 +239,13 @@ void TerminalDevice::Wait(std::optional<Micros> deadline, Events& events) {
   const bool signalled = HandleSignals(events);
   if (ReadInput(events) || signalled || early) return;
   if (deadline && *deadline <= Now()) return;
-  // The deadline is an absolute time on the timer: poll()'s own timeout
-  // may run late by a thousandth of its length, a millisecond a second.
-  itimerspec alarm{};
-  if (deadline) {
-    alarm.it_value = {static_cast<time_t>(*deadline / 1'000'000),
-                      static_cast<long>(*deadline % 1'000'000) * 1000};
-  }
-  timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME, &alarm, nullptr);
   while (true) {
-    pollfd fds[3] = {{fd_, POLLIN, 0}, {signals_.ReadFd(), POLLIN, 0}, {timer_fd_, POLLIN, 0}};
-    const int ready = poll(fds, deadline ? 3 : 2, -1);
-    if (ready < 0 && errno != EINTR) HangUp();
-    const bool woken = HandleSignals(events);
-    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (fds[0].revents & POLLIN) == 0) {
-      HangUp();
-    }
-    if (ReadInput(events) || woken) return;
-    if ((fds[2].revents & POLLIN) != 0) {
-      std::uint64_t expirations = 0;
-      [[maybe_unused]] const ssize_t n = read(timer_fd_, &expirations, sizeof expirations);
-      return;  // deadline reached
-    }
+    DeadlineWait::Woken woken;
+    if (!waiter_->Block(fd_, signals_.ReadFd(), deadline, woken)) HangUp();
+    const bool woken_by_signal = HandleSignals(events);
+    if (woken.hung_up) HangUp();
+    if (ReadInput(events) || woken_by_signal) return;
+    if (woken.deadline) return;
   }
 }
 

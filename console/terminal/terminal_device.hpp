@@ -11,6 +11,7 @@
 #include "console/console_device.hpp"
 #include "console/renderer.hpp"
 #include "console/terminal/background_query.hpp"
+#include "console/terminal/deadline_wait.hpp"
 #include "console/terminal/signal_pipe.hpp"
 
 namespace quorrin {
@@ -61,7 +62,7 @@ class TerminalDevice final : public ConsoleDevice {
   std::string out_;
   int columns_ = ScreenModel::DefaultColumns;
   int rows_ = ScreenModel::DefaultRows;
-  int timer_fd_ = -1;  // wakes the wait at its deadline
+  std::unique_ptr<DeadlineWait> waiter_;
   std::vector<ArrivedInput> early_input_;
 };
 

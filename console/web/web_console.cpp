@@ -1,0 +1,67 @@
+#include "console/web/web_console.hpp"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstring>
+
+// clang-format off
+EM_JS(int, quorrin_page_key_echo, (), { return QuorrinPage.keyEcho ? 1 : 0; });
+EM_JS(void, quorrin_page_key_code, (int code), { QuorrinPage.keyCode(code); });
+// clang-format on
+
+namespace quorrin {
+
+WebConsole& ThePageConsole() {
+  static WebConsole console;
+  return console;
+}
+
+bool KeyEchoRequested() {
+  return quorrin_page_key_echo() != 0;
+}
+
+void RunKeyEcho(Console& console) {
+  console.ClearScreen();
+  console.SetForeground(White);
+  console.PutText("Key codes:");
+  console.EndLine();
+  while (true) {
+    const std::uint8_t code = console.GetKey();
+    quorrin_page_key_code(code);
+    console.PutNumber(static_cast<std::int16_t>(code));
+    console.PutChar(' ');
+  }
+}
+
+}  // namespace quorrin
+
+namespace {
+// The code of the key being reported, KeyboardEvent.code in ASCII.
+char key_code_name[32];
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* quorrin_key_code_buffer() {
+  return key_code_name;
+}
+
+// One keydown of the page: the code's name is in the buffer, `length`
+// bytes; `character` the one character the key gives, 0 if none; modifiers
+// as bits 1 Shift, 2 Ctrl, 4 Alt. Returns 1 when the page is to keep the
+// key from the browser.
+EMSCRIPTEN_KEEPALIVE int quorrin_key(int length, int character, int modifiers) {
+  const auto size = static_cast<std::size_t>(length) < sizeof key_code_name
+                        ? static_cast<std::size_t>(length)
+                        : sizeof key_code_name;
+  quorrin::BrowserKey key;
+  key.code = std::string_view(key_code_name, size);
+  key.character = static_cast<char32_t>(character);
+  key.shift = (modifiers & 1) != 0;
+  key.ctrl = (modifiers & 2) != 0;
+  key.alt = (modifiers & 4) != 0;
+  return quorrin::ThePageConsole().Device().Press(key) ? 1 : 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,42 @@
+// The console's device in a web page: the page draws the screen model on
+// its canvas, reports key events, and wakes the program on the display's
+// frames. Waits suspend the program (Asyncify) until the page wakes it.
+#pragma once
+
+#include <deque>
+
+#include "console/console_device.hpp"
+#include "console/web/browser_keys.hpp"
+
+namespace quorrin {
+
+class WebDevice final : public ConsoleDevice {
+ public:
+  WebDevice();
+
+  Micros Now() override;
+  // Returns on a key, a break, or the first frame at or after `deadline`.
+  void Wait(std::optional<Micros> deadline, Events& events) override;
+  // A pause lasts the whole number of frames nearest to its length,
+  // counted from the frame that shows what was drawn before it; it ends
+  // half a frame before the frame that is to show what comes after it.
+  Micros PauseDeadline(Micros start, Micros deadline) override;
+  void Show(const ScreenModel& model) override;
+  TimeOfDay LocalTime() override;
+  // Leaves the screen as it is and lets the page offer a new game; the
+  // program sleeps for good.
+  [[noreturn]] void Exit(int status) override;
+
+  // A key event of the page; true when the page is to keep it from the
+  // browser.
+  bool Press(const BrowserKey& key);
+
+ private:
+  // Hands over the keys and the break pressed since the last wait.
+  bool Deliver(Events& events);
+
+  std::deque<Key> keys_;
+  bool break_requested_ = false;
+};
+
+}  // namespace quorrin

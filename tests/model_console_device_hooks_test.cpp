@@ -1,0 +1,86 @@
+// What the console does with a device that reports keys as PC keys and ends
+// pauses on its own frames, as the web page's device does.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+#include "console/headless_console.hpp"
+#include "console/model_console.hpp"
+
+namespace quorrin {
+namespace {
+
+// A virtual clock whose pauses end on frames 16 ms apart; keys arrive as
+// PC keys at given times.
+class FrameDevice final : public ConsoleDevice {
+ public:
+  static constexpr Micros Frame = Ms(16);
+
+  struct Press {
+    Micros at;
+    Key key;
+  };
+  std::deque<Press> presses;
+  std::vector<Micros> deadlines_asked;
+
+  Micros Now() override { return now_; }
+  void Wait(std::optional<Micros> deadline, Events& events) override {
+    if (Deliver(events)) return;
+    if (deadline && *deadline <= now_) return;
+    if (presses.empty() && !deadline) throw OutOfInput{};
+    if (!presses.empty() && (!deadline || presses.front().at <= *deadline)) {
+      now_ = std::max(now_, presses.front().at);
+      Deliver(events);
+      return;
+    }
+    now_ = *deadline;
+  }
+  Micros PauseDeadline(Micros start, Micros deadline) override {
+    deadlines_asked.push_back(deadline - start);
+    // To the frame boundary nearest the deadline.
+    return (deadline + Frame / 2) / Frame * Frame;
+  }
+  void Show(const ScreenModel&) override {}
+  TimeOfDay LocalTime() override { return {}; }
+  [[noreturn]] void Exit(int status) override { throw ProgramEnded{status}; }
+
+ private:
+  bool Deliver(Events& events) {
+    bool any = false;
+    while (!presses.empty() && presses.front().at <= now_) {
+      events.OnKey(presses.front().key);
+      presses.pop_front();
+      any = true;
+    }
+    return any;
+  }
+  Micros now_ = 0;
+};
+
+TEST(ModelConsoleDeviceHooks, PausesEndWhereTheDeviceSaysAndKeepTheirLengths) {
+  FrameDevice device;
+  ModelConsole console(device, ScreenModel());
+  std::vector<Micros> ends;
+  for (int i = 0; i < 3; ++i) {
+    console.PauseMs(100);
+    ends.push_back(device.Now());
+  }
+  // 100 ms is nearest to 96 ms (6 frames); each pause asks for the full
+  // 100 ms from where the last one ended.
+  EXPECT_EQ(ends, (std::vector<Micros>{Ms(96), Ms(192), Ms(288)}));
+  EXPECT_EQ(device.deadlines_asked, (std::vector<Micros>{Ms(100), Ms(100), Ms(100)}));
+}
+
+TEST(ModelConsoleDeviceHooks, KeysReportedAsPcKeysAreQueuedInOrder) {
+  FrameDevice device;
+  device.presses = {{Ms(10), Key::Special(59)}, {Ms(20), Key::Char('7')}, {Ms(30), Key::Char(3)}};
+  ModelConsole console(device, ScreenModel());
+  console.PauseMs(50);  // all three arrive meanwhile
+  std::vector<int> codes;
+  for (int i = 0; i < 4; ++i) codes.push_back(console.GetKey());
+  EXPECT_EQ(codes, (std::vector<int>{0, 59, '7', 3}));
+}
+
+}  // namespace
+}  // namespace quorrin

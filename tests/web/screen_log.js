@@ -1,0 +1,84 @@
+// Reading the page's log of shown screens: what a player saw, and on which
+// frames.
+
+// The digits of a presentation from the log's entry `from` on: each digit
+// that appears on a blank screen, with the entries that showed and cleared it.
+export function readDigits(shows, from = 0) {
+  const digits = [];
+  let blank = false;
+  for (let i = from; i < shows.length; ++i) {
+    const text = shows[i].text;
+    if (text === '') {
+      const last = digits[digits.length - 1];
+      if (last && last.cleared === undefined) last.cleared = i;
+      blank = true;
+      continue;
+    }
+    if (blank && /^\d$/.test(text)) digits.push({ digit: Number(text), shown: i });
+    blank = false;
+  }
+  return digits;
+}
+
+// How many frames each digit stayed on the screen, and whether the browser
+// ran every frame meanwhile (a frame it skipped makes the count unfair).
+export function digitFrames(shows, digits, frames, interval) {
+  return digits.filter((d) => d.cleared !== undefined).map((d) => {
+    const from = shows[d.shown].frame;
+    const to = shows[d.cleared].frame;
+    const inside = frames.filter((t) => t >= from && t <= to);
+    let steady = inside.length > 0 && inside[0] === from && inside[inside.length - 1] === to;
+    for (let i = 1; steady && i < inside.length; ++i) {
+      if (inside[i] - inside[i - 1] > 1.5 * interval) steady = false;
+    }
+    return { digit: d.digit, frames: Math.round((to - from) / interval), steady };
+  });
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls the page until `probe` (run in the page with `arg`) gives a value
+// that is not false.
+export async function poll(page, probe, arg, timeout = 20000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await page.evaluate(probe, arg);
+    if (value !== false && value !== undefined && value !== null) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${probe}`);
+    await sleep(25);
+  }
+}
+
+export const showCount = (page) => page.evaluate(() => QuorrinPage.shows.length);
+
+// Waits for the digits of a presentation of `count` digits from entry
+// `from` on, all of them cleared; entry numbers count from the log's start.
+export async function presentedDigits(page, from, count, timeout = 20000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const shows = await page.evaluate((from) => QuorrinPage.shows.slice(from), from);
+    const digits = readDigits(shows);
+    if (digits.length >= count && digits[count - 1].cleared !== undefined) {
+      return digits.slice(0, count).map((d) => ({ ...d, shown: d.shown + from,
+                                                  cleared: d.cleared + from }));
+    }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${count} digits`);
+    await sleep(25);
+  }
+}
+
+// Types one key during recall and waits until its echo has come and gone;
+// returns the log entry that cleared it.
+export async function typeAndWaitForClear(page, key) {
+  const from = await showCount(page);
+  await page.keyboard.press(key);
+  return poll(page, ([from, key]) => {
+    const shows = QuorrinPage.shows;
+    let echoed = false;
+    for (let i = from; i < shows.length; ++i) {
+      if (shows[i].text === key) echoed = true;
+      else if (echoed && shows[i].text === '') return i;
+    }
+    return false;
+  }, [from, key]);
+}
