@@ -11,6 +11,7 @@
 
 #include "console/key.hpp"
 #include "console/key_table.hpp"
+#include "console/terminal_reply.hpp"
 
 namespace quorrin {
 
@@ -32,6 +33,9 @@ class KeyDecoder {
 
   // When the unfinished sequence times out, if there is one.
   std::optional<Micros> Deadline() const;
+
+  // The terminal's answers found among the keys and taken out of them.
+  const TerminalReplies& Replies() const { return replies_; }
 
  private:
   // What the bytes so far have started. Every state but Ground is an
@@ -108,6 +112,15 @@ class KeyDecoder {
   bool alt_prefix_ = false;
   // The key of a sequence that may be whole, if nothing goes on with it.
   std::optional<Key> held_;
+
+  // Answers: a CSI that began with '?' (a report, no key), and the OSC
+  // string being collected.
+  void NoteCsiReply(std::uint8_t final_byte);
+  void NoteStringEnd();
+  bool seq_report_ = false;
+  bool string_is_osc_ = false;
+  OscReplyCollector osc_;
+  TerminalReplies replies_;
 
   // String: ESC P with nothing after it yet, which may still be Alt+P.
   bool string_may_be_alt_p_ = false;
