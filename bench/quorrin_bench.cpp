@@ -2,7 +2,10 @@
 // taken in the same run, and prints one table. It reports; it never fails
 // on a figure (only when it cannot measure at all).
 //
-//   quorrin_bench [GAME ECHO ONE_BYTE]
+//   quorrin_bench [--portable PORTABLE_GAME] [GAME ECHO ONE_BYTE]
+//
+// PORTABLE_GAME, the game built on the portable terminal device, plays the
+// same games beside GAME; its timing is a second table.
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -18,8 +21,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/device_comparison.hpp"
 #include "bench/proc_usage.hpp"
 #include "bench/pty_program.hpp"
+#include "bench/statistics.hpp"
 #include "bench/vt_cost.hpp"
 #include "bench/watched_program.hpp"
 
@@ -69,23 +74,6 @@ bool BlankAtHome(const e2e::EmulatedScreen& screen) {
 }
 
 // --- Statistics -----------------------------------------------------------------
-
-// Nearest-rank percentile.
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  auto rank = static_cast<std::size_t>(p / 100.0 * static_cast<double>(values.size()) + 0.999999);
-  rank = std::clamp<std::size_t>(rank, 1, values.size());
-  return values[rank - 1];
-}
-
-double Median(const std::vector<double>& values) {
-  if (values.empty()) return 0;
-  std::vector<double> v = values;
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 double Ms(Nanos ns) {
   return static_cast<double>(ns) / static_cast<double>(kMilli);
@@ -145,7 +133,14 @@ struct GamePlan {
   bool measure_idle = false;
   bool read_memory = false;
   int drift_round = 0;  // 0: none
+  bool light = false;   // on a light terminal, for the bytes of its rendition
 };
+
+// A light terminal: xterm's default black on white, with 16 colours so that
+// the bounds' colour sequences are the ones the game sends.
+TerminalSide LightTerminal() {
+  return {"xterm-16color", "ffff/ffff/ffff"};
+}
 
 struct Bytes {
   std::size_t program = 0;
@@ -162,6 +157,10 @@ struct GameResult {
   std::vector<double> digit_error_ms;
   std::optional<double> drift_ms;
   std::vector<double> key_latency_us;
+  // Lone pauses, each after a wait for a key: the echo's time on screen
+  // and the title's, minus the pause.
+  std::vector<double> echo_error_ms;
+  std::optional<double> title_error_ms;
   Bytes digit_bytes;
   Bytes key_bytes;
   std::optional<IdleFigure> title_idle;
@@ -185,7 +184,8 @@ class Bot {
 
   GameResult Run() {
     std::string error;
-    auto program = PtyProgram::Start(game_, kRows, kColumns, error);
+    auto program = PtyProgram::Start(game_, kRows, kColumns, error,
+                                     result_.plan.light ? LightTerminal() : TerminalSide{});
     if (!program) return Fail(error);
     WatchedProgram w(std::move(program), kRows, kColumns);
     w_ = &w;
@@ -252,6 +252,8 @@ class Bot {
             kTitlePause + 5 * kSecond)) {
       return false;
     }
+    // The key was queued before the pause ended, unless the idle wait held it.
+    if (!plan.measure_idle) result_.title_error_ms = Ms(w_->MatchedAt() - title_at - kTitlePause);
     w_->Program().Type(std::to_string(plan.level) + "\r");
     if (!Wait(
             "the first clear", [&] { return BlankAtHome(screen); }, 5 * kSecond))
@@ -318,6 +320,7 @@ class Bot {
                 "an echo", [&] { return LoneGlyph(screen, kYellow) == digit; }, 2 * kSecond))
           return false;
         result_.key_latency_us.push_back(static_cast<double>(w_->MatchedAt() - typed_at) / kMicro);
+        const Nanos echoed_at = w_->MatchedAt();
         if (!Wait(
                 "the echo's cursor",
                 [&] {
@@ -332,6 +335,7 @@ class Bot {
                 kRecallPause + 2 * kSecond)) {
           return false;
         }
+        result_.echo_error_ms.push_back(Ms(w_->MatchedAt() - echoed_at - kRecallPause));
         Count(result_.key_bytes, start, pen, shown, kYellow);
         pen = kYellow;
       }
@@ -388,6 +392,13 @@ std::vector<double> SleepOvershoots(Nanos length, int count,
     if (wakeups) wakeups->push_back(end - start);
   }
   return overshoots;
+}
+
+// The baseline's drift: 20 of the 100 ms sleeps back to back.
+double ChainedSleepDrift(const std::vector<Nanos>& chained) {
+  double drift = 0;
+  for (std::size_t i = 0; i < 20 && i < chained.size(); ++i) drift += Ms(chained[i]);
+  return drift - 20 * 100;
 }
 
 struct EchoBaseline {
@@ -481,10 +492,15 @@ struct RedrawResult {
   Bytes resume;
 };
 
-RedrawResult MeasureRedraws(const std::string& game) {
+// On a light terminal the fewest bytes also make the PC screen's black:
+// a ;40 more in an SGR the bound sends anyway.
+constexpr std::size_t kBlackParameterBytes = 3;
+
+RedrawResult MeasureRedraws(const std::string& game, bool light) {
   RedrawResult result;
   std::string error;
-  auto program = PtyProgram::Start(game, kRows, kColumns, error);
+  auto program =
+      PtyProgram::Start(game, kRows, kColumns, error, light ? LightTerminal() : TerminalSide{});
   if (!program) {
     result.error = error;
     return result;
@@ -508,7 +524,7 @@ RedrawResult MeasureRedraws(const std::string& game) {
     const std::string fewest = CheapestChange(unknown, kBlue, shown);
     const std::string sent = w.Shown().substr(start);
     bytes.program = sent.size();
-    bytes.fewest = fewest.size();
+    bytes.fewest = fewest.size() + (light ? kBlackParameterBytes : 0);
     bytes.count = 1;
     bytes.checked = Reaches(unknown, kBlue, shown, fewest);
     bytes.program_sample = e2e::Visible(sent);
@@ -571,11 +587,61 @@ Row BytesRow(const std::string& figure, const Bytes& bytes) {
           ratio <= 1.5};
 }
 
+// The same-run baselines for the pauses the device comparison shows.
+struct PauseBaselines {
+  std::map<int, const std::vector<double>*> digits_by_pace;
+  std::vector<double> echo;
+  std::vector<double> title;
+};
+
+// The games on the two devices side by side: `games` and `portable`
+// were played to the same plans.
+DeviceComparison CompareDevices(const std::vector<GameResult>& games,
+                                const std::vector<GameResult>& portable,
+                                const PauseBaselines& baselines,
+                                const std::vector<Nanos>& chained) {
+  DeviceComparison c;
+  PauseErrors echo{"Key echo on screen, a lone 200 ms pause", {}, {}, baselines.echo, {}};
+  PauseErrors title{"Title on screen, a lone 7 s pause", {}, {}, baselines.title, {}};
+  for (std::size_t i = 0; i < games.size() && i < portable.size(); ++i) {
+    const GameResult& t = games[i];
+    const GameResult& p = portable[i];
+    const int pace = 1000 - 100 * t.plan.level;
+    c.pauses.push_back({"Digit on screen, level " + std::to_string(t.plan.level) + ", " +
+                            std::to_string(pace) + " ms",
+                        t.digit_error_ms, p.digit_error_ms, *baselines.digits_by_pace.at(pace),
+                        1.0});
+    echo.timerfd_ms.insert(echo.timerfd_ms.end(), t.echo_error_ms.begin(), t.echo_error_ms.end());
+    echo.portable_ms.insert(echo.portable_ms.end(), p.echo_error_ms.begin(), p.echo_error_ms.end());
+    if (t.title_error_ms) title.timerfd_ms.push_back(*t.title_error_ms);
+    if (p.title_error_ms) title.portable_ms.push_back(*p.title_error_ms);
+    if (t.plan.drift_round == 20) {
+      c.timerfd_drift_ms = t.drift_ms;
+      c.portable_drift_ms = p.drift_ms;
+    }
+    if (t.title_idle && p.title_idle) {
+      c.timerfd_title = IdleWakeups{t.title_idle->wakeups, t.title_idle->seconds};
+      c.portable_title = IdleWakeups{p.title_idle->wakeups, p.title_idle->seconds};
+    }
+  }
+  c.pauses.push_back(std::move(echo));
+  c.pauses.push_back(std::move(title));
+  c.baseline_drift_ms = ChainedSleepDrift(chained);
+  return c;
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
+  const char* self = argv[0];
+  std::string portable_game;
+  if (argc >= 3 && std::string_view(argv[1]) == "--portable") {
+    portable_game = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc != 1 && argc != 4) {
-    std::fprintf(stderr, "usage: %s [GAME ECHO ONE_BYTE]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--portable PORTABLE_GAME] [GAME ECHO ONE_BYTE]\n", self);
     return 2;
   }
   const std::string game = argc == 4 ? argv[1] : QUORRIN_BENCH_GAME;
@@ -587,26 +653,38 @@ int Main(int argc, char** argv) {
   // Short measurements first, alone on the machine.
   std::fprintf(stderr, "bench: start-up and redraws...\n");
   const StartupResult startup = MeasureStartup(game, one_byte);
-  const RedrawResult redraws = MeasureRedraws(game);
+  const RedrawResult redraws = MeasureRedraws(game, false);
+  const RedrawResult light_redraws = MeasureRedraws(game, true);
 
   // Then the games and the baselines side by side, so that they share the
   // machine's state.
   std::fprintf(stderr, "bench: three games and the baselines (about 80 s)...\n");
   const std::vector<GamePlan> plans = {
-      {9, 20, false, true, 20},  // 210 digits, 210 keys, round 20 for the drift
-      {5, 10, true, false, 0},   // 55 digits; the idle figures
-      {0, 10, false, false, 0},  // 55 digits
+      {9, 20, false, true, 20},        // 210 digits, 210 keys, round 20 for the drift
+      {5, 10, true, false, 0},         // 55 digits; the idle figures
+      {0, 10, false, false, 0},        // 55 digits
+      {9, 10, false, false, 0, true},  // 55 digits on a light terminal: its bytes
   };
   std::vector<GameResult> games(plans.size());
+  std::vector<GameResult> portable_games(portable_game.empty() ? 0 : plans.size());
   std::vector<double> sleeps_100;
   std::vector<double> sleeps_500;
   std::vector<double> sleeps_1000;
   std::vector<Nanos> chained;
   EchoBaseline echo_baseline;
+  PauseBaselines pause_baselines{
+      {{100, &sleeps_100}, {500, &sleeps_500}, {1000, &sleeps_1000}}, {}, {}};
   {
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < plans.size(); ++i) {
       threads.emplace_back([&, i] { games[i] = Bot(game, plans[i]).Run(); });
+    }
+    for (std::size_t i = 0; i < portable_games.size(); ++i) {
+      threads.emplace_back([&, i] { portable_games[i] = Bot(portable_game, plans[i]).Run(); });
+    }
+    if (!portable_game.empty()) {
+      threads.emplace_back([&] { pause_baselines.echo = SleepOvershoots(kRecallPause, 210); });
+      threads.emplace_back([&] { pause_baselines.title = SleepOvershoots(kTitlePause, 4); });
     }
     threads.emplace_back([&] { sleeps_100 = SleepOvershoots(100 * kMilli, 210, &chained); });
     threads.emplace_back([&] { sleeps_500 = SleepOvershoots(500 * kMilli, 60); });
@@ -615,9 +693,11 @@ int Main(int argc, char** argv) {
     for (std::thread& t : threads) t.join();
   }
 
-  bool complete = startup.error.empty() && redraws.error.empty() && echo_baseline.error.empty();
+  bool complete = startup.error.empty() && redraws.error.empty() && light_redraws.error.empty() &&
+                  echo_baseline.error.empty();
   for (const auto& [what, error] : {std::pair{"start-up", startup.error},
                                     {"redraws", redraws.error},
+                                    {"light redraws", light_redraws.error},
                                     {"echo baseline", echo_baseline.error}}) {
     if (!error.empty()) std::fprintf(stderr, "bench: %s: %s\n", what, error.c_str());
   }
@@ -627,9 +707,16 @@ int Main(int argc, char** argv) {
       std::fprintf(stderr, "bench: %s\n", g.error.c_str());
     }
   }
+  for (const GameResult& g : portable_games) {
+    if (!g.error.empty()) {
+      complete = false;
+      std::fprintf(stderr, "bench: portable device: %s\n", g.error.c_str());
+    }
+  }
 
   std::vector<Row> rows;
   for (const GameResult& g : games) {
+    if (g.plan.light) continue;
     const int pace = 1000 - 100 * g.plan.level;
     const auto& base = pace == 100 ? sleeps_100 : pace == 500 ? sleeps_500 : sleeps_1000;
     const std::string label = "Digit on screen, level " + std::to_string(g.plan.level) + " (" +
@@ -650,9 +737,7 @@ int Main(int argc, char** argv) {
   }
   {
     const GameResult& g = games[0];
-    double base_drift = 0;
-    for (std::size_t i = 0; i < 20 && i < chained.size(); ++i) base_drift += Ms(chained[i]);
-    base_drift -= 20 * 100;
+    const double base_drift = ChainedSleepDrift(chained);
     const double drift = g.drift_ms.value_or(0);
     rows.push_back({"Drift over round 20, level 9: last clear vs the round's ideal schedule",
                     g.drift_ms ? Fixed(drift, 3, " ms") : "n/a", Fixed(base_drift, 3, " ms"),
@@ -674,8 +759,12 @@ int Main(int argc, char** argv) {
   }
   Bytes digits;
   Bytes keys;
+  Bytes light_digits;
+  Bytes light_keys;
   for (const GameResult& g : games) {
-    for (auto [into, from] : {std::pair{&digits, &g.digit_bytes}, {&keys, &g.key_bytes}}) {
+    Bytes* const digits_into = g.plan.light ? &light_digits : &digits;
+    Bytes* const keys_into = g.plan.light ? &light_keys : &keys;
+    for (auto [into, from] : {std::pair{digits_into, &g.digit_bytes}, {keys_into, &g.key_bytes}}) {
       into->program += from->program;
       into->fewest += from->fewest;
       into->count += from->count;
@@ -690,6 +779,12 @@ int Main(int argc, char** argv) {
   rows.push_back(BytesRow("Bytes per key echoed and cleared", keys));
   rows.push_back(BytesRow("Bytes per full redraw, after a resize", redraws.resize));
   rows.push_back(BytesRow("Bytes per full redraw, after SIGSTOP + SIGCONT", redraws.resume));
+  rows.push_back(BytesRow("Light terminal: bytes per digit shown and cleared", light_digits));
+  rows.push_back(BytesRow("Light terminal: bytes per key echoed and cleared", light_keys));
+  rows.push_back(
+      BytesRow("Light terminal: bytes per full redraw, after a resize", light_redraws.resize));
+  rows.push_back(BytesRow("Light terminal: bytes per full redraw, after SIGSTOP + SIGCONT",
+                          light_redraws.resume));
   {
     const GameResult& g = games[1];
     for (const auto& [name, idle] :
@@ -733,13 +828,18 @@ int Main(int argc, char** argv) {
               sysconf(_SC_NPROCESSORS_ONLN),
               static_cast<double>(Now() - began) / static_cast<double>(kSecond));
   Print(rows);
+  if (!portable_game.empty()) {
+    PrintDeviceComparison(CompareDevices(games, portable_games, pause_baselines, chained));
+  }
   std::printf(
       "\nFewest bytes (worked out per change, checked on libvterm) against what the game sent:\n");
   for (const auto& [name, bytes] :
        {std::pair<const char*, const Bytes*>{"digit shown and cleared", &digits},
         {"key echoed and cleared", &keys},
         {"redraw after a resize", &redraws.resize},
-        {"redraw after SIGCONT", &redraws.resume}}) {
+        {"redraw after SIGCONT", &redraws.resume},
+        {"light terminal: key echoed and cleared", &light_keys},
+        {"light terminal: redraw after a resize", &light_redraws.resize}}) {
     std::printf("  %s\n    game:   %s\n    fewest: %s\n", name, bytes->program_sample.c_str(),
                 bytes->fewest_sample.c_str());
   }
