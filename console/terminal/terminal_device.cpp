@@ -1,11 +1,14 @@
 #include "console/terminal/terminal_device.hpp"
 
+#include "console/terminal/terminfo_keys.hpp"
+
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -15,12 +18,18 @@
 #include <ctime>
 #include <string_view>
 
+#include "console/terminal/colour_depth.hpp"
+#include "console/terminal/terminal_description.hpp"
+
 namespace quorrin {
 namespace {
 
 // For the crash handler, which may only use async-signal-safe calls.
 int g_crash_fd = -1;
 termios g_crash_modes;
+// The key modes' hand-back, copied where the handler can reach it.
+char g_crash_key_modes[128];
+std::size_t g_crash_key_modes_length = 0;
 constexpr std::array CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Indexed as CrashSignals (NSIG, a bound for all signals, is not POSIX).
 struct sigaction g_crash_previous[CrashSignals.size()];
@@ -28,6 +37,8 @@ struct sigaction g_crash_previous[CrashSignals.size()];
 void OnCrash(int signal) {
   if (g_crash_fd >= 0) {
     tcsetattr(g_crash_fd, TCSANOW, &g_crash_modes);
+    [[maybe_unused]] const ssize_t k =
+        write(g_crash_fd, g_crash_key_modes, g_crash_key_modes_length);
     constexpr char reset[] = "\x1b[0m\r\n";
     [[maybe_unused]] const ssize_t n = write(g_crash_fd, reset, sizeof reset - 1);
   }
@@ -38,9 +49,11 @@ void OnCrash(int signal) {
   raise(signal);
 }
 
-void CatchCrashes(int fd, const termios& modes) {
+void CatchCrashes(int fd, const termios& modes, const std::string& key_modes) {
   g_crash_fd = fd;
   g_crash_modes = modes;
+  g_crash_key_modes_length = std::min(key_modes.size(), sizeof g_crash_key_modes);
+  std::memcpy(g_crash_key_modes, key_modes.data(), g_crash_key_modes_length);
   for (std::size_t i = 0; i < CrashSignals.size(); ++i) {
     struct sigaction action {};
     action.sa_handler = OnCrash;
@@ -68,24 +81,6 @@ bool LocaleIsUtf8() {
   return codeset == "UTF-8" || codeset == "utf8";
 }
 
-ColourMode ColoursFromEnvironment() {
-  const char* no_color = std::getenv("NO_COLOR");
-  if (no_color != nullptr && *no_color != '\0') return ColourMode::None;
-  if (const char* colorterm = std::getenv("COLORTERM"); colorterm != nullptr && *colorterm) {
-    return ColourMode::Bright16;
-  }
-  const char* term_env = std::getenv("TERM");
-  const std::string_view term = term_env != nullptr ? term_env : "";
-  for (std::string_view mark : {"256color", "16color", "direct"}) {
-    if (term.find(mark) != std::string_view::npos) return ColourMode::Bright16;
-  }
-  for (std::string_view family : {"xterm", "rxvt", "kitty", "alacritty", "foot", "wezterm", "tmux",
-                                  "vte", "konsole", "st-"}) {
-    if (term.substr(0, family.size()) == family) return ColourMode::Bright16;
-  }
-  return ColourMode::Basic8;
-}
-
 }  // namespace
 
 std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
@@ -101,22 +96,52 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
     return nullptr;
   }
   const bool utf8 = LocaleIsUtf8();
-  std::unique_ptr<TerminalDevice> device(
-      new TerminalDevice(fd, found, utf8, RenderOptions{utf8, ColoursFromEnvironment()}));
+  const char* term_env = std::getenv("TERM");
+  const std::string term = term_env != nullptr ? term_env : "";
+  const TerminalDescription description = TerminalDescription::Load(term, fd);
+  const RenderOptions options{
+      utf8, ColourDepth(description, std::getenv("NO_COLOR"), std::getenv("COLORTERM"))};
+  std::unique_ptr<TerminalDevice> device(new TerminalDevice(fd, found, utf8, options, description));
   device->waiter_ = OpenDeadlineWait(error);
   if (!device->waiter_) return nullptr;
   if (!device->signals_.Install()) {
     error = std::string("cannot set up signal handling: ") + std::strerror(errno);
     return nullptr;
   }
-  CatchCrashes(fd, found);
+  CatchCrashes(fd, found, device->key_modes_.HandBack());
   device->ReadSize();
   device->TakeTerminal();
+  device->ChooseBackdrop(options, term, description);
   return device;
 }
 
-TerminalDevice::TerminalDevice(int fd, const termios& saved, bool utf8, RenderOptions options)
-    : fd_(fd), saved_(saved), utf8_(utf8), renderer_(options) {}
+void TerminalDevice::ChooseBackdrop(RenderOptions options, const std::string& term,
+                                    const TerminalDescription& description) {
+  // Without colours there is nothing to choose, and no reason to ask.
+  if (options.colours == ColourMode::None) return;
+  BackgroundChoice choice = FindBackground(fd_, utf8_, term, description, std::getenv("COLORFGBG"),
+                                           [this] { return Now(); });
+  if (choice.hung_up) HangUp();
+  early_input_ = std::move(choice.input);
+  options.backdrop = BackdropFor(choice.background);
+  renderer_ = Renderer(options);
+}
+
+bool TerminalDevice::DeliverEarlyInput(Events& events) {
+  if (early_input_.empty()) return false;
+  for (const ArrivedInput& input : early_input_) events.OnInput(input.bytes, input.at);
+  early_input_.clear();
+  return true;
+}
+
+TerminalDevice::TerminalDevice(int fd, const termios& saved, bool utf8, RenderOptions options,
+                               const TerminalDescription& description)
+    : fd_(fd),
+      saved_(saved),
+      utf8_(utf8),
+      renderer_(options),
+      key_modes_(description),
+      keys_(TerminfoKeyTable(description)) {}
 
 TerminalDevice::~TerminalDevice() {
   HandBack();
@@ -127,11 +152,15 @@ TerminalDevice::~TerminalDevice() {
 void TerminalDevice::TakeTerminal() {
   const termios raw = RawModes(saved_);
   tcsetattr(fd_, TCSANOW, &raw);
+  WriteAll(key_modes_taken_ ? key_modes_.Reassert() : key_modes_.Take());
+  key_modes_taken_ = true;
 }
 
 void TerminalDevice::HandBack() {
   out_.clear();
   renderer_.Restore(out_);
+  if (key_modes_taken_) out_ += key_modes_.HandBack();
+  key_modes_taken_ = false;
   WriteAll(out_);
   tcsetattr(fd_, TCSANOW, &saved_);
 }
@@ -226,8 +255,9 @@ void TerminalDevice::Suspend() {
 }
 
 void TerminalDevice::Wait(std::optional<Micros> deadline, Events& events) {
+  const bool early = DeliverEarlyInput(events);
   const bool signalled = HandleSignals(events);
-  if (ReadInput(events) || signalled) return;
+  if (ReadInput(events) || signalled || early) return;
   if (deadline && *deadline <= Now()) return;
   while (true) {
     DeadlineWait::Woken woken;
