@@ -3,8 +3,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { launch, openPage, screenText } from './browser.js';
-import { digitFrames, poll, presentedDigits, showCount, sleep, typeAndWaitForClear }
-    from './screen_log.js';
+import { playRounds, poll, presentedDigits, showCount, sleep } from './screen_log.js';
 
 const Title = [
   '',
@@ -50,20 +49,6 @@ async function enterLevel(page, level) {
   const from = await showCount(page);
   await page.keyboard.press('Enter');
   return from;
-}
-
-// Plays `rounds` rounds correctly from log entry `from`; returns the entry
-// after the last recall and the frames each digit was shown.
-async function playRounds(page, from, rounds) {
-  const shown = [];
-  for (let round = 1; round <= rounds; ++round) {
-    const digits = await presentedDigits(page, from, round);
-    const all = await page.evaluate(() => [QuorrinPage.shows.slice(), QuorrinPage.frames.slice(),
-                                           QuorrinPage.frameInterval()]);
-    shown.push(...digitFrames(all[0], digits, all[1], all[2]));
-    for (const d of digits) from = await typeAndWaitForClear(page, String(d.digit));
-  }
-  return { from, shown };
 }
 
 describe('the page', { concurrency: true }, () => {
