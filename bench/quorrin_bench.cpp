@@ -2,7 +2,10 @@
 // taken in the same run, and prints one table. It reports; it never fails
 // on a figure (only when it cannot measure at all).
 //
-//   quorrin_bench [GAME ECHO ONE_BYTE]
+//   quorrin_bench [--portable PORTABLE_GAME] [GAME ECHO ONE_BYTE]
+//
+// PORTABLE_GAME, the game built on the portable terminal device, plays the
+// same games beside GAME; its timing is a second table.
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -18,8 +21,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/device_comparison.hpp"
 #include "bench/proc_usage.hpp"
 #include "bench/pty_program.hpp"
+#include "bench/statistics.hpp"
 #include "bench/vt_cost.hpp"
 #include "bench/watched_program.hpp"
 
@@ -69,23 +74,6 @@ bool BlankAtHome(const e2e::EmulatedScreen& screen) {
 }
 
 // --- Statistics -----------------------------------------------------------------
-
-// Nearest-rank percentile.
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  auto rank = static_cast<std::size_t>(p / 100.0 * static_cast<double>(values.size()) + 0.999999);
-  rank = std::clamp<std::size_t>(rank, 1, values.size());
-  return values[rank - 1];
-}
-
-double Median(const std::vector<double>& values) {
-  if (values.empty()) return 0;
-  std::vector<double> v = values;
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 double Ms(Nanos ns) {
   return static_cast<double>(ns) / static_cast<double>(kMilli);
@@ -162,6 +150,10 @@ struct GameResult {
   std::vector<double> digit_error_ms;
   std::optional<double> drift_ms;
   std::vector<double> key_latency_us;
+  // Lone pauses, each after a wait for a key: the echo's time on screen
+  // and the title's, minus the pause.
+  std::vector<double> echo_error_ms;
+  std::optional<double> title_error_ms;
   Bytes digit_bytes;
   Bytes key_bytes;
   std::optional<IdleFigure> title_idle;
@@ -252,6 +244,8 @@ class Bot {
             kTitlePause + 5 * kSecond)) {
       return false;
     }
+    // The key was queued before the pause ended, unless the idle wait held it.
+    if (!plan.measure_idle) result_.title_error_ms = Ms(w_->MatchedAt() - title_at - kTitlePause);
     w_->Program().Type(std::to_string(plan.level) + "\r");
     if (!Wait(
             "the first clear", [&] { return BlankAtHome(screen); }, 5 * kSecond))
@@ -318,6 +312,7 @@ class Bot {
                 "an echo", [&] { return LoneGlyph(screen, kYellow) == digit; }, 2 * kSecond))
           return false;
         result_.key_latency_us.push_back(static_cast<double>(w_->MatchedAt() - typed_at) / kMicro);
+        const Nanos echoed_at = w_->MatchedAt();
         if (!Wait(
                 "the echo's cursor",
                 [&] {
@@ -332,6 +327,7 @@ class Bot {
                 kRecallPause + 2 * kSecond)) {
           return false;
         }
+        result_.echo_error_ms.push_back(Ms(w_->MatchedAt() - echoed_at - kRecallPause));
         Count(result_.key_bytes, start, pen, shown, kYellow);
         pen = kYellow;
       }
@@ -388,6 +384,13 @@ std::vector<double> SleepOvershoots(Nanos length, int count,
     if (wakeups) wakeups->push_back(end - start);
   }
   return overshoots;
+}
+
+// The baseline's drift: 20 of the 100 ms sleeps back to back.
+double ChainedSleepDrift(const std::vector<Nanos>& chained) {
+  double drift = 0;
+  for (std::size_t i = 0; i < 20 && i < chained.size(); ++i) drift += Ms(chained[i]);
+  return drift - 20 * 100;
 }
 
 struct EchoBaseline {
@@ -571,11 +574,61 @@ Row BytesRow(const std::string& figure, const Bytes& bytes) {
           ratio <= 1.5};
 }
 
+// The same-run baselines for the pauses the device comparison shows.
+struct PauseBaselines {
+  std::map<int, const std::vector<double>*> digits_by_pace;
+  std::vector<double> echo;
+  std::vector<double> title;
+};
+
+// The games on the two devices side by side: `games` and `portable`
+// were played to the same plans.
+DeviceComparison CompareDevices(const std::vector<GameResult>& games,
+                                const std::vector<GameResult>& portable,
+                                const PauseBaselines& baselines,
+                                const std::vector<Nanos>& chained) {
+  DeviceComparison c;
+  PauseErrors echo{"Key echo on screen, a lone 200 ms pause", {}, {}, baselines.echo, {}};
+  PauseErrors title{"Title on screen, a lone 7 s pause", {}, {}, baselines.title, {}};
+  for (std::size_t i = 0; i < games.size() && i < portable.size(); ++i) {
+    const GameResult& t = games[i];
+    const GameResult& p = portable[i];
+    const int pace = 1000 - 100 * t.plan.level;
+    c.pauses.push_back({"Digit on screen, level " + std::to_string(t.plan.level) + ", " +
+                            std::to_string(pace) + " ms",
+                        t.digit_error_ms, p.digit_error_ms, *baselines.digits_by_pace.at(pace),
+                        1.0});
+    echo.timerfd_ms.insert(echo.timerfd_ms.end(), t.echo_error_ms.begin(), t.echo_error_ms.end());
+    echo.portable_ms.insert(echo.portable_ms.end(), p.echo_error_ms.begin(), p.echo_error_ms.end());
+    if (t.title_error_ms) title.timerfd_ms.push_back(*t.title_error_ms);
+    if (p.title_error_ms) title.portable_ms.push_back(*p.title_error_ms);
+    if (t.plan.drift_round == 20) {
+      c.timerfd_drift_ms = t.drift_ms;
+      c.portable_drift_ms = p.drift_ms;
+    }
+    if (t.title_idle && p.title_idle) {
+      c.timerfd_title = IdleWakeups{t.title_idle->wakeups, t.title_idle->seconds};
+      c.portable_title = IdleWakeups{p.title_idle->wakeups, p.title_idle->seconds};
+    }
+  }
+  c.pauses.push_back(std::move(echo));
+  c.pauses.push_back(std::move(title));
+  c.baseline_drift_ms = ChainedSleepDrift(chained);
+  return c;
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
+  const char* self = argv[0];
+  std::string portable_game;
+  if (argc >= 3 && std::string_view(argv[1]) == "--portable") {
+    portable_game = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc != 1 && argc != 4) {
-    std::fprintf(stderr, "usage: %s [GAME ECHO ONE_BYTE]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--portable PORTABLE_GAME] [GAME ECHO ONE_BYTE]\n", self);
     return 2;
   }
   const std::string game = argc == 4 ? argv[1] : QUORRIN_BENCH_GAME;
@@ -598,15 +651,25 @@ int Main(int argc, char** argv) {
       {0, 10, false, false, 0},  // 55 digits
   };
   std::vector<GameResult> games(plans.size());
+  std::vector<GameResult> portable_games(portable_game.empty() ? 0 : plans.size());
   std::vector<double> sleeps_100;
   std::vector<double> sleeps_500;
   std::vector<double> sleeps_1000;
   std::vector<Nanos> chained;
   EchoBaseline echo_baseline;
+  PauseBaselines pause_baselines{
+      {{100, &sleeps_100}, {500, &sleeps_500}, {1000, &sleeps_1000}}, {}, {}};
   {
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < plans.size(); ++i) {
       threads.emplace_back([&, i] { games[i] = Bot(game, plans[i]).Run(); });
+    }
+    for (std::size_t i = 0; i < portable_games.size(); ++i) {
+      threads.emplace_back([&, i] { portable_games[i] = Bot(portable_game, plans[i]).Run(); });
+    }
+    if (!portable_game.empty()) {
+      threads.emplace_back([&] { pause_baselines.echo = SleepOvershoots(kRecallPause, 210); });
+      threads.emplace_back([&] { pause_baselines.title = SleepOvershoots(kTitlePause, 4); });
     }
     threads.emplace_back([&] { sleeps_100 = SleepOvershoots(100 * kMilli, 210, &chained); });
     threads.emplace_back([&] { sleeps_500 = SleepOvershoots(500 * kMilli, 60); });
@@ -625,6 +688,12 @@ int Main(int argc, char** argv) {
     if (!g.error.empty()) {
       complete = false;
       std::fprintf(stderr, "bench: %s\n", g.error.c_str());
+    }
+  }
+  for (const GameResult& g : portable_games) {
+    if (!g.error.empty()) {
+      complete = false;
+      std::fprintf(stderr, "bench: portable device: %s\n", g.error.c_str());
     }
   }
 
@@ -650,9 +719,7 @@ int Main(int argc, char** argv) {
   }
   {
     const GameResult& g = games[0];
-    double base_drift = 0;
-    for (std::size_t i = 0; i < 20 && i < chained.size(); ++i) base_drift += Ms(chained[i]);
-    base_drift -= 20 * 100;
+    const double base_drift = ChainedSleepDrift(chained);
     const double drift = g.drift_ms.value_or(0);
     rows.push_back({"Drift over round 20, level 9: last clear vs the round's ideal schedule",
                     g.drift_ms ? Fixed(drift, 3, " ms") : "n/a", Fixed(base_drift, 3, " ms"),
@@ -733,6 +800,9 @@ int Main(int argc, char** argv) {
               sysconf(_SC_NPROCESSORS_ONLN),
               static_cast<double>(Now() - began) / static_cast<double>(kSecond));
   Print(rows);
+  if (!portable_game.empty()) {
+    PrintDeviceComparison(CompareDevices(games, portable_games, pause_baselines, chained));
+  }
   std::printf(
       "\nFewest bytes (worked out per change, checked on libvterm) against what the game sent:\n");
   for (const auto& [name, bytes] :
