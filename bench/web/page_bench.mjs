@@ -97,15 +97,18 @@ async function cpuOver(browser, page, ms) {
 }
 
 // The title pause and then the wait for a key, each page in a browser of
-// its own so that nothing else runs beside it.
-async function idle(url) {
+// its own so that nothing else runs beside it. The windows start once the
+// game has started (or, for the baselines, as long after loading).
+async function idle(url, game) {
   const browser = await launch();
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.goto(url);
-  await sleep(500);
-  const title = await cpuOver(browser, page, 6000);
-  await sleep(1000);
+  if (game) await poll(page, () => QuorrinPage.shows.length > 0);
+  const started = Date.now();
+  await sleep(300);
+  const title = await cpuOver(browser, page, 5500);
+  await sleep(Math.max(0, 7500 - (Date.now() - started)));
   const wait = await cpuOver(browser, page, 5000);
   await browser.close();
   return { title, wait };
@@ -158,10 +161,10 @@ row('Keys echoed by the next frame', `${percent(echoes.filter(nextFrame).length,
     `${percent(echoBaseLatency.filter(nextFrame).length, echoBaseLatency.length)}%`, '',
     'all', echoes.every(nextFrame));
 
-const game = await idle(`file://${pagePath}`);
-const blank = await idle('about:blank');
-const cursorOnly = await idle(`file://${path.join(here, 'cursor.html')}`);
-for (const [phase, name] of [['title', 'title pause (6 s)'], ['wait', 'wait for a key (5 s)']]) {
+const game = await idle(`file://${pagePath}`, true);
+const blank = await idle('about:blank', false);
+const cursorOnly = await idle(`file://${path.join(here, 'cursor.html')}`, false);
+for (const [phase, name] of [['title', 'title pause (5.5 s)'], ['wait', 'wait for a key (5 s)']]) {
   const g = game[phase], c = cursorOnly[phase], b = blank[phase];
   row(`Idle: browser CPU time (all processes), ${name}`, `${g.total.toFixed(0)} ms`,
       `${c.total.toFixed(0)} ms (its blinking cursor alone); ${b.total.toFixed(0)} ms (empty page)`,
