@@ -98,21 +98,27 @@ describe('the page', { concurrency: true }, () => {
     await pressWith(page, ['Control'], 'KeyA');  // Ctrl-A erases all, as Esc does
     assert.equal(await line(), '');
     const from = await enterLevel(page, 10);
-    // Pace 0: each digit is drawn and cleared before any frame shows it.
-    await poll(page, (from) => QuorrinPage.shows.length > from + 2, from);
+    // Pace 0: each digit is drawn and cleared before any frame shows it,
+    // but the log has it.
+    const [first] = await presentedDigits(page, from, 1);
+    const shown = await showCount(page);
+    // Ctrl+G rings; as any key that is not a digit it counts as 0, so after
+    // a 0 the game goes on and the next round's first key misses.
     await pressWith(page, ['Control'], 'KeyG');
+    if (first.digit === 0) {
+      const [, next] = await presentedDigits(page, shown, 2);
+      await page.keyboard.press(String((next.digit + 1) % 10));
+    }
     await poll(page, () => QuorrinPage.exitStatus !== null);
     const shows = await page.evaluate((from) => QuorrinPage.shows.slice(from), from);
-    const frameOf = new Map();
-    for (const s of shows) {
-      if (/^\d$/.test(s.text)) frameOf.set(s, s.frame);
-    }
-    for (const [s, frame] of frameOf) {
-      const next = shows[shows.indexOf(s) + 2];  // after EndLine, the clear
-      if (next && next.text === '') assert.equal(next.frame, frame);
+    for (let i = 0; i + 2 < shows.length; ++i) {
+      // The digit, EndLine and the clear, all in one frame.
+      if (/^\d$/.test(shows[i].text) && shows[i + 2].text === '') {
+        assert.equal(shows[i + 2].frame, shows[i].frame);
+      }
     }
     assert.equal(await page.evaluate(() => QuorrinPage.bells), 1);
-    assert.equal(await screenText(page), 'Your score is 0');
+    assert.equal(await screenText(page), `Your score is ${first.digit === 0 ? 1 : 0}`);
     assert.equal(await exitStatus(page), 0);
   });
 
