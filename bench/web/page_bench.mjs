@@ -106,8 +106,9 @@ async function idle(url, game) {
   await page.goto(url);
   if (game) await poll(page, () => QuorrinPage.shows.length > 0);
   const started = Date.now();
-  await sleep(300);
-  const title = await cpuOver(browser, page, 5500);
+  // A browser just started is still busy with itself for a while.
+  await sleep(1000);
+  const title = await cpuOver(browser, page, 5000);
   await sleep(Math.max(0, 7500 - (Date.now() - started)));
   const wait = await cpuOver(browser, page, 5000);
   await browser.close();
@@ -164,7 +165,7 @@ row('Keys echoed by the next frame', `${percent(echoes.filter(nextFrame).length,
 const game = await idle(`file://${pagePath}`, true);
 const blank = await idle('about:blank', false);
 const cursorOnly = await idle(`file://${path.join(here, 'cursor.html')}`, false);
-for (const [phase, name] of [['title', 'title pause (5.5 s)'], ['wait', 'wait for a key (5 s)']]) {
+for (const [phase, name] of [['title', 'title pause (5 s)'], ['wait', 'wait for a key (5 s)']]) {
   const g = game[phase], c = cursorOnly[phase], b = blank[phase];
   row(`Idle: browser CPU time (all processes), ${name}`, `${g.total.toFixed(0)} ms`,
       `${c.total.toFixed(0)} ms (its blinking cursor alone); ${b.total.toFixed(0)} ms (empty page)`,
