@@ -25,14 +25,14 @@ bool DrawingVariable(std::string_view entry) {
   return false;
 }
 
-// Our environment without what changes how a program draws, plus a
-// 16-colour xterm and a UTF-8 locale: the same as the end-to-end tests use.
-std::vector<std::string> ProgramEnvironment() {
+// Our environment without what changes how a program draws, plus an xterm
+// and a UTF-8 locale: the same as the end-to-end tests use.
+std::vector<std::string> ProgramEnvironment(const std::string& term) {
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (!DrawingVariable(*entry)) env.emplace_back(*entry);
   }
-  env.emplace_back("TERM=xterm-256color");
+  env.emplace_back("TERM=" + term);
   env.emplace_back("LANG=C.UTF-8");
   env.emplace_back("LC_ALL=C.UTF-8");
   return env;
@@ -47,8 +47,10 @@ Nanos Now() {
 }
 
 std::unique_ptr<PtyProgram> PtyProgram::Start(const std::string& program, int rows, int columns,
-                                              std::string& error) {
+                                              std::string& error, const TerminalSide& side) {
   std::unique_ptr<PtyProgram> self(new PtyProgram);
+  self->answer_ =
+      "\x1b]11;rgb:" + side.background + "\x1b\\" + "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
   self->master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   char slave_name[128] = {};
   if (self->master_ < 0 || grantpt(self->master_) < 0 || unlockpt(self->master_) < 0 ||
@@ -74,7 +76,7 @@ std::unique_ptr<PtyProgram> PtyProgram::Start(const std::string& program, int ro
 
   // Everything the child needs is made before the fork: other threads may
   // hold locks, so after it the child only makes system calls.
-  const std::vector<std::string> env = ProgramEnvironment();
+  const std::vector<std::string> env = ProgramEnvironment(side.term);
   std::vector<char*> envp;
   for (const std::string& var : env) envp.push_back(const_cast<char*>(var.c_str()));
   envp.push_back(nullptr);
@@ -150,15 +152,31 @@ std::optional<std::vector<Chunk>> PtyProgram::Read(Nanos deadline) {
       const ssize_t n = read(master_, buffer, sizeof buffer);
       if (n > 0) {
         chunks.push_back(Chunk{Now(), std::string(buffer, static_cast<std::size_t>(n))});
+        AnswerQuestion(chunks);
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EAGAIN) return chunks;
+      if (n < 0 && errno == EAGAIN) {
+        if (!chunks.empty()) return chunks;
+        break;  // it was only the question: wait on
+      }
       // EIO: every slave descriptor is closed, the program has ended.
       if (chunks.empty()) return std::nullopt;
       return chunks;
     }
   }
+}
+
+void PtyProgram::AnswerQuestion(std::vector<Chunk>& chunks) {
+  constexpr std::string_view Question = "\x1b]11;?\x1b\\\x1b[c";
+  if (answer_.empty()) return;
+  std::string& bytes = chunks.back().bytes;
+  const auto at = bytes.find(Question);
+  if (at == std::string::npos) return;
+  Type(answer_);
+  answer_.clear();
+  bytes.erase(at, Question.size());
+  if (bytes.empty()) chunks.pop_back();
 }
 
 Nanos PtyProgram::Type(std::string_view bytes) {

@@ -30,12 +30,19 @@ struct Chunk {
   std::string bytes;
 };
 
+// The terminal the program finds: its TERM and the background it reports
+// when asked (OSC 11, answered at once together with DA1, as xterm does).
+struct TerminalSide {
+  std::string term = "xterm-256color";
+  std::string background = "0000/0000/0000";  // rgb: channels
+};
+
 class PtyProgram {
  public:
-  // Starts `program` on a new pty of that size, in a 16-colour xterm's
-  // environment with a UTF-8 locale; nullptr with `error` set on failure.
+  // Starts `program` on a new pty of that size, in an xterm's environment
+  // with a UTF-8 locale; nullptr with `error` set on failure.
   static std::unique_ptr<PtyProgram> Start(const std::string& program, int rows, int columns,
-                                           std::string& error);
+                                           std::string& error, const TerminalSide& side = {});
   // Kills the program if it still runs and reaps it.
   ~PtyProgram();
   PtyProgram(const PtyProgram&) = delete;
@@ -65,6 +72,11 @@ class PtyProgram {
   pid_t pid_ = -1;
   bool reaped_ = false;
   Nanos exec_at_ = 0;
+  // The answer to the question for the background, until it is asked.
+  std::string answer_;
+  // Takes the question out of what the program wrote (it is no output to
+  // the screen) and answers it.
+  void AnswerQuestion(std::vector<Chunk>& chunks);
 };
 
 }  // namespace quorrin::bench

@@ -133,7 +133,14 @@ struct GamePlan {
   bool measure_idle = false;
   bool read_memory = false;
   int drift_round = 0;  // 0: none
+  bool light = false;   // on a light terminal, for the bytes of its rendition
 };
+
+// A light terminal: xterm's default black on white, with 16 colours so that
+// the bounds' colour sequences are the ones the game sends.
+TerminalSide LightTerminal() {
+  return {"xterm-16color", "ffff/ffff/ffff"};
+}
 
 struct Bytes {
   std::size_t program = 0;
@@ -177,7 +184,8 @@ class Bot {
 
   GameResult Run() {
     std::string error;
-    auto program = PtyProgram::Start(game_, kRows, kColumns, error);
+    auto program = PtyProgram::Start(game_, kRows, kColumns, error,
+                                     result_.plan.light ? LightTerminal() : TerminalSide{});
     if (!program) return Fail(error);
     WatchedProgram w(std::move(program), kRows, kColumns);
     w_ = &w;
@@ -484,10 +492,15 @@ struct RedrawResult {
   Bytes resume;
 };
 
-RedrawResult MeasureRedraws(const std::string& game) {
+// On a light terminal the fewest bytes also make the PC screen's black:
+// a ;40 more in an SGR the bound sends anyway.
+constexpr std::size_t kBlackParameterBytes = 3;
+
+RedrawResult MeasureRedraws(const std::string& game, bool light) {
   RedrawResult result;
   std::string error;
-  auto program = PtyProgram::Start(game, kRows, kColumns, error);
+  auto program =
+      PtyProgram::Start(game, kRows, kColumns, error, light ? LightTerminal() : TerminalSide{});
   if (!program) {
     result.error = error;
     return result;
@@ -511,7 +524,7 @@ RedrawResult MeasureRedraws(const std::string& game) {
     const std::string fewest = CheapestChange(unknown, kBlue, shown);
     const std::string sent = w.Shown().substr(start);
     bytes.program = sent.size();
-    bytes.fewest = fewest.size();
+    bytes.fewest = fewest.size() + (light ? kBlackParameterBytes : 0);
     bytes.count = 1;
     bytes.checked = Reaches(unknown, kBlue, shown, fewest);
     bytes.program_sample = e2e::Visible(sent);
@@ -640,15 +653,17 @@ int Main(int argc, char** argv) {
   // Short measurements first, alone on the machine.
   std::fprintf(stderr, "bench: start-up and redraws...\n");
   const StartupResult startup = MeasureStartup(game, one_byte);
-  const RedrawResult redraws = MeasureRedraws(game);
+  const RedrawResult redraws = MeasureRedraws(game, false);
+  const RedrawResult light_redraws = MeasureRedraws(game, true);
 
   // Then the games and the baselines side by side, so that they share the
   // machine's state.
   std::fprintf(stderr, "bench: three games and the baselines (about 80 s)...\n");
   const std::vector<GamePlan> plans = {
-      {9, 20, false, true, 20},  // 210 digits, 210 keys, round 20 for the drift
-      {5, 10, true, false, 0},   // 55 digits; the idle figures
-      {0, 10, false, false, 0},  // 55 digits
+      {9, 20, false, true, 20},        // 210 digits, 210 keys, round 20 for the drift
+      {5, 10, true, false, 0},         // 55 digits; the idle figures
+      {0, 10, false, false, 0},        // 55 digits
+      {9, 10, false, false, 0, true},  // 55 digits on a light terminal: its bytes
   };
   std::vector<GameResult> games(plans.size());
   std::vector<GameResult> portable_games(portable_game.empty() ? 0 : plans.size());
@@ -678,9 +693,11 @@ int Main(int argc, char** argv) {
     for (std::thread& t : threads) t.join();
   }
 
-  bool complete = startup.error.empty() && redraws.error.empty() && echo_baseline.error.empty();
+  bool complete = startup.error.empty() && redraws.error.empty() && light_redraws.error.empty() &&
+                  echo_baseline.error.empty();
   for (const auto& [what, error] : {std::pair{"start-up", startup.error},
                                     {"redraws", redraws.error},
+                                    {"light redraws", light_redraws.error},
                                     {"echo baseline", echo_baseline.error}}) {
     if (!error.empty()) std::fprintf(stderr, "bench: %s: %s\n", what, error.c_str());
   }
@@ -699,6 +716,7 @@ int Main(int argc, char** argv) {
 
   std::vector<Row> rows;
   for (const GameResult& g : games) {
+    if (g.plan.light) continue;
     const int pace = 1000 - 100 * g.plan.level;
     const auto& base = pace == 100 ? sleeps_100 : pace == 500 ? sleeps_500 : sleeps_1000;
     const std::string label = "Digit on screen, level " + std::to_string(g.plan.level) + " (" +
@@ -741,8 +759,12 @@ int Main(int argc, char** argv) {
   }
   Bytes digits;
   Bytes keys;
+  Bytes light_digits;
+  Bytes light_keys;
   for (const GameResult& g : games) {
-    for (auto [into, from] : {std::pair{&digits, &g.digit_bytes}, {&keys, &g.key_bytes}}) {
+    Bytes* const digits_into = g.plan.light ? &light_digits : &digits;
+    Bytes* const keys_into = g.plan.light ? &light_keys : &keys;
+    for (auto [into, from] : {std::pair{digits_into, &g.digit_bytes}, {keys_into, &g.key_bytes}}) {
       into->program += from->program;
       into->fewest += from->fewest;
       into->count += from->count;
@@ -757,6 +779,12 @@ int Main(int argc, char** argv) {
   rows.push_back(BytesRow("Bytes per key echoed and cleared", keys));
   rows.push_back(BytesRow("Bytes per full redraw, after a resize", redraws.resize));
   rows.push_back(BytesRow("Bytes per full redraw, after SIGSTOP + SIGCONT", redraws.resume));
+  rows.push_back(BytesRow("Light terminal: bytes per digit shown and cleared", light_digits));
+  rows.push_back(BytesRow("Light terminal: bytes per key echoed and cleared", light_keys));
+  rows.push_back(
+      BytesRow("Light terminal: bytes per full redraw, after a resize", light_redraws.resize));
+  rows.push_back(BytesRow("Light terminal: bytes per full redraw, after SIGSTOP + SIGCONT",
+                          light_redraws.resume));
   {
     const GameResult& g = games[1];
     for (const auto& [name, idle] :
@@ -809,7 +837,9 @@ int Main(int argc, char** argv) {
        {std::pair<const char*, const Bytes*>{"digit shown and cleared", &digits},
         {"key echoed and cleared", &keys},
         {"redraw after a resize", &redraws.resize},
-        {"redraw after SIGCONT", &redraws.resume}}) {
+        {"redraw after SIGCONT", &redraws.resume},
+        {"light terminal: key echoed and cleared", &light_keys},
+        {"light terminal: redraw after a resize", &light_redraws.resize}}) {
     std::printf("  %s\n    game:   %s\n    fewest: %s\n", name, bytes->program_sample.c_str(),
                 bytes->fewest_sample.c_str());
   }

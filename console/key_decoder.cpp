@@ -279,6 +279,8 @@ void KeyDecoder::EscByte(std::uint8_t b, std::vector<Key>& out) {
     case 'P':
       state_ = State::String;
       string_may_be_alt_p_ = b == 'P';
+      string_is_osc_ = b == ']';
+      osc_.Begin();
       return;
     case EscByteValue:
       out.push_back(Key::Char(27));
@@ -300,6 +302,7 @@ void KeyDecoder::BeginSeq(char intro) {
   seq_intro_ = intro;
   seq_empty_ = true;
   seq_unknown_ = false;
+  seq_report_ = false;
   param_count_ = 0;
   params_.fill(-1);
 }
@@ -331,6 +334,7 @@ void KeyDecoder::SeqByte(std::uint8_t b, std::vector<Key>& out) {
   if (seq_intro_ == '[' && seq_empty_ && b == '[') {
     state_ = State::LinuxFKey;
   } else if (b >= 0x30 && b <= 0x3F) {
+    if (seq_empty_ && b == '?') seq_report_ = true;
     SeqParamByte(b);
     seq_empty_ = false;
   } else if (b >= 0x20 && b <= 0x2F) {
@@ -338,6 +342,7 @@ void KeyDecoder::SeqByte(std::uint8_t b, std::vector<Key>& out) {
     seq_empty_ = false;
   } else if (b >= 0x40 && b <= 0x7E) {
     state_ = State::Ground;
+    NoteCsiReply(b);
     if (seq_unknown_) return;
     if (seq_intro_ == '[') {
       FinishCsi(b, out);
@@ -426,14 +431,34 @@ void KeyDecoder::MouseByte(std::uint8_t b, std::vector<Key>& out) {
 
 void KeyDecoder::StringByte(std::uint8_t b, std::vector<Key>& out) {
   if (b == Bel || b == Can || b == Sub) {
+    // CAN and SUB cancel the string: no answer.
+    if (b == Bel) NoteStringEnd();
     state_ = State::Ground;
   } else if (b == EscByteValue) {
     // ESC ends the string; ESC \ (the terminator) then goes as Alt+\, which
     // is dropped. ESC P ESC was Alt+P and then Esc.
     if (string_may_be_alt_p_) out.push_back(Key::Special(AltPScan));
+    NoteStringEnd();
     state_ = State::Esc;
   } else {
     string_may_be_alt_p_ = false;
+    if (string_is_osc_) osc_.Byte(b);
+  }
+}
+
+// --- Answers from the terminal ------------------------------------------------
+
+void KeyDecoder::NoteCsiReply(std::uint8_t final_byte) {
+  // Primary device attributes: ESC [ ? ... c.
+  if (seq_intro_ == '[' && seq_report_ && final_byte == 'c') ++replies_.device_attributes;
+}
+
+void KeyDecoder::NoteStringEnd() {
+  if (!string_is_osc_) return;
+  string_is_osc_ = false;
+  if (const auto colour = osc_.End()) {
+    replies_.background = *colour;
+    ++replies_.backgrounds;
   }
 }
 

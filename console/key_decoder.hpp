@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/key.hpp"
+#include "console/terminal_reply.hpp"
 
 namespace quorrin {
 
@@ -29,6 +30,9 @@ class KeyDecoder {
 
   // When the unfinished sequence times out, if there is one.
   std::optional<Micros> Deadline() const;
+
+  // The terminal's answers found among the keys and taken out of them.
+  const TerminalReplies& Replies() const { return replies_; }
 
  private:
   // What the bytes so far have started. Every state but Ground is an
@@ -86,6 +90,15 @@ class KeyDecoder {
   std::array<int, MaxParams> params_{};
 
   std::uint8_t mouse_left_ = 0;
+
+  // Answers: a CSI that began with '?' (a report, no key), and the OSC
+  // string being collected.
+  void NoteCsiReply(std::uint8_t final_byte);
+  void NoteStringEnd();
+  bool seq_report_ = false;
+  bool string_is_osc_ = false;
+  OscReplyCollector osc_;
+  TerminalReplies replies_;
 
   // String: ESC P with nothing after it yet, which may still be Alt+P.
   bool string_may_be_alt_p_ = false;

@@ -15,6 +15,20 @@ namespace {
 // ANSI colour index of each PC colour 0..7; 8..15 are the bright ones.
 constexpr std::array<int, 8> AnsiIndex = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The PC's own palette, and its nearest colours in the 256-colour cube and
+// grey ramp, which terminal themes leave alone.
+constexpr std::array<const char*, 16> PcRgb = {
+    "0;0;0",     "0;0;170",     "0;170;0",    "0;170;170",   "170;0;0",   "170;0;170",
+    "170;85;0",  "170;170;170", "85;85;85",   "85;85;255",   "85;255;85", "85;255;255",
+    "255;85;85", "255;85;255",  "255;255;85", "255;255;255",
+};
+constexpr std::array<int, 16> PcCube = {16,  20, 34, 37, 124, 127, 130, 248,
+                                        241, 63, 83, 87, 203, 207, 227, 231};
+// The PC screen's black: palette 0 with 8 or 16 colours.
+constexpr std::string_view ScreenSgr[] = {"40", "40", "40", "48;5;16", "48;2;0;0;0"};
+// The colour a PC text cell has before the game chooses one: light grey.
+constexpr std::uint8_t PcDefaultForeground = 7;
+
 // CSI n final, leaving out the parameter where its default 1 is meant.
 std::string Csi(int n, char final) {
   std::string s = "\x1b[";
@@ -69,8 +83,9 @@ Renderer::Shown Renderer::Look(const Cell& cell) const {
   const Glyph& g = glyphs_[cell.code];
   if (g.blank) return Shown{};
   if (options_.colours == ColourMode::None) return Shown{g.same_as, AnyColour};
-  const std::uint8_t fg =
+  std::uint8_t fg =
       cell.fg > DefaultForeground ? static_cast<std::uint8_t>(cell.fg & 0x0F) : cell.fg;
+  if (fg == DefaultForeground && options_.backdrop == Backdrop::PcScreen) fg = PcDefaultForeground;
   return Shown{g.same_as, fg};
 }
 
@@ -181,27 +196,50 @@ void Renderer::MoveTo(Terminal& t, int r, int c, std::string& out) const {
 
 void Renderer::SetColour(Terminal& t, std::uint8_t fg, std::string& out) const {
   // The first render reset the colours, so the current ones are known.
+  const bool pc = options_.backdrop == Backdrop::PcScreen;
+  const int base = 30 + AnsiIndex[fg & 7];
   if (fg == DefaultForeground) {
-    out += "\x1b[m";
-  } else if (const int base = 30 + AnsiIndex[fg & 7]; options_.colours == ColourMode::Bright16) {
+    out += "\x1b[m";  // only on the terminal's background: see Look
+  } else if (pc && options_.colours == ColourMode::Direct) {
+    out += std::string("\x1b[38;2;") + PcRgb[fg] + 'm';
+  } else if (pc && options_.colours == ColourMode::Indexed256) {
+    out += "\x1b[38;5;" + std::to_string(PcCube[fg]) + 'm';
+  } else if (options_.colours != ColourMode::Basic8) {
     out += "\x1b[" + std::to_string(fg >= 8 ? base + 60 : base) + 'm';
   } else {
     // 8 colours: bold stands for bright, so both the colour and the
     // boldness may have to change.
     const std::string colour = std::to_string(base);
     const bool bright = fg >= 8;
-    const bool was_bright = t.sgr >= 8 && t.sgr < DefaultForeground;
-    const bool same_colour = t.sgr != DefaultForeground && (t.sgr & 7) == (fg & 7);
+    const bool was_colour = t.sgr >= 0 && t.sgr < DefaultForeground;
+    const bool was_bright = was_colour && t.sgr >= 8;
+    const bool same_colour = was_colour && (t.sgr & 7) == (fg & 7);
     if (bright == was_bright) {
       out += "\x1b[" + colour + 'm';
     } else if (bright) {
       out += same_colour ? "\x1b[1m" : "\x1b[1;" + colour + 'm';
+    } else if (same_colour) {
+      out += "\x1b[22m";
     } else {
-      // Resetting all and setting the colour is shorter than 22;3x.
-      out += same_colour ? "\x1b[22m" : "\x1b[0;" + colour + 'm';
+      // Resetting all and setting the colour is shorter than 22;3x, but
+      // on the PC screen it would take its background away.
+      out += (pc ? "\x1b[22;" : "\x1b[0;") + colour + 'm';
     }
   }
   t.sgr = fg;
+}
+
+void Renderer::ResetColours(Terminal& t, std::string& out) const {
+  if (options_.backdrop == Backdrop::Terminal) {
+    out += "\x1b[m";
+    t.sgr = DefaultForeground;
+    return;
+  }
+  // After Restore only the background is missing.
+  out += t.sgr == DefaultForeground ? "\x1b[" : "\x1b[0;";
+  out += ScreenSgr[static_cast<std::size_t>(options_.colours)];
+  out += 'm';
+  t.sgr = ScreenOnlySgr;
 }
 
 void Renderer::Draw(Terminal& t, int r, int c, const Cell& cell, std::string& out) const {
@@ -400,10 +438,11 @@ void Renderer::Render(const ScreenModel& model, std::string& out) {
   Terminal& t = terminal_;
   if (invalid_ || model.Rows() != t.rows || model.Columns() != t.columns) {
     // Also reset whatever colours the terminal had, so that the erase
-    // leaves the default background.
-    if (options_.colours != ColourMode::None && t.sgr == UnknownSgr) {
-      out += "\x1b[m";
-      t.sgr = DefaultForeground;
+    // leaves the default background, or the PC screen's.
+    const bool screen_missing =
+        options_.backdrop == Backdrop::PcScreen && t.sgr == DefaultForeground;
+    if (options_.colours != ColourMode::None && (t.sgr == UnknownSgr || screen_missing)) {
+      ResetColours(t, out);
     }
     out += "\x1b[H\x1b[J";
     t.rows = model.Rows();
@@ -448,8 +487,12 @@ void Renderer::Invalidate() {
 }
 
 void Renderer::Restore(std::string& out) {
-  if (terminal_.sgr == UnknownSgr) return;
-  if (terminal_.sgr != DefaultForeground) out += "\x1b[0m";
+  if (terminal_.sgr == UnknownSgr || terminal_.sgr == DefaultForeground) return;
+  out += "\x1b[0m";
+  if (options_.backdrop == Backdrop::PcScreen) {
+    out += "\x1b[J";
+    invalid_ = true;
+  }
   terminal_.sgr = DefaultForeground;
 }
 

@@ -13,14 +13,30 @@
 namespace quorrin {
 
 enum class ColourMode : std::uint8_t {
-  None,     // NO_COLOR: no colour sequences at all
-  Basic8,   // 8 colours: bright ones as bold
-  Bright16  // SGR 30..37 and 90..97
+  None,        // NO_COLOR: no colour sequences at all
+  Basic8,      // 8 colours: bright ones as bold
+  Bright16,    // SGR 30..37 and 90..97
+  Indexed256,  // also the 256-colour cube and grey ramp
+  Direct       // also any RGB colour
+};
+
+// Where the game's colours go.
+enum class Backdrop : std::uint8_t {
+  // On the terminal's own background, which is dark: the PC's colours as
+  // the 16 ANSI ones, as bright on it as on the PC's black screen.
+  Terminal,
+  // On a light background, or one not known: the PC's black screen drawn
+  // explicitly under every cell drawn or erased, so that each colour keeps
+  // its contrast whatever the terminal's own background is. With 256 or
+  // direct colours both screen and colours are the PC's own, as themes
+  // change only the first 16.
+  PcScreen,
 };
 
 struct RenderOptions {
   bool utf8 = true;  // CP437 glyphs as UTF-8; ASCII stand-ins otherwise
   ColourMode colours = ColourMode::Bright16;
+  Backdrop backdrop = Backdrop::Terminal;
 };
 
 class Renderer {
@@ -37,7 +53,9 @@ class Renderer {
   void Invalidate();
 
   // Appends the bytes that hand the terminal back: default colours, cursor
-  // where the model has it. The renderer then assumes default colours.
+  // where the model has it. The renderer then assumes default colours. On
+  // the PC screen the rows below the cursor go back to the terminal's own
+  // background too, so that what is typed after the game looks as usual.
   void Restore(std::string& out);
 
  private:
@@ -52,6 +70,8 @@ class Renderer {
   // Blanks look the same in every colour, as does everything without colour.
   static constexpr std::uint8_t AnyColour = 0xFF;
   static constexpr int UnknownSgr = -1;
+  // The PC screen's background is set, the foreground is the terminal's.
+  static constexpr int ScreenOnlySgr = DefaultForeground + 1;
 
   struct Glyph {
     char bytes[4] = {};
@@ -68,7 +88,7 @@ class Renderer {
     // the cursor then is and whether the next glyph wraps, so only a CR or
     // an absolute move gives a known column again.
     bool column_known = true;
-    int sgr = UnknownSgr;  // foreground 0..16, or unknown
+    int sgr = UnknownSgr;  // foreground 0..16, ScreenOnlySgr, or unknown
   };
 
   // The terminal as far as the renderer knows it. Each cell holds a model
@@ -108,6 +128,9 @@ class Renderer {
   std::size_t MotionCost(const Terminal& t, int r, int c) const;
   void MoveTo(Terminal& t, int r, int c, std::string& out) const;
   void SetColour(Terminal& t, std::uint8_t fg, std::string& out) const;
+  // The SGR that resets every attribute and, on the PC screen, sets its
+  // background; the foreground it leaves is `sgr` as the renderer counts it.
+  void ResetColours(Terminal& t, std::string& out) const;
   void Draw(Terminal& t, int r, int c, const Cell& cell, std::string& out) const;
   Cell Erased(const Goal& goal, int r, int c) const;
   void EraseToEnd(Terminal& t, const Goal& goal, std::string& out) const;

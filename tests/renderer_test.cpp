@@ -250,6 +250,82 @@ TEST_F(Basic8RendererTest, BrightColoursAreBold) {
   EXPECT_EQ(Restored(), "\x1b[0m");
 }
 
+// On a light or unknown background the PC's black screen is drawn under
+// everything; with 256 or direct colours in the PC's own colours.
+struct PcScreenCase {
+  ColourMode colours;
+  const char* clear;        // the first clear
+  const char* white;        // a digit in white
+  const char* grey;         // text before any colour was chosen
+  const char* fresh_white;  // white after the colours were reset
+};
+
+class PcScreenRendererTest : public testing::TestWithParam<PcScreenCase> {};
+
+std::string PcScreenCaseName(const testing::TestParamInfo<PcScreenCase>& param) {
+  constexpr const char* Names[] = {"None", "Basic8", "Bright16", "Indexed256", "Direct"};
+  return Names[static_cast<int>(param.param.colours)];
+}
+
+TEST_P(PcScreenRendererTest, DrawsOnBlackAndHandsTheTerminalBack) {
+  const PcScreenCase& c = GetParam();
+  Renderer renderer({true, c.colours, Backdrop::PcScreen});
+  ScreenModel model(80, 25);
+  const auto render = [&] {
+    std::string out;
+    renderer.Render(model, out);
+    return out;
+  };
+  model.Clear();
+  model.Put('x');
+  EXPECT_EQ(render(), std::string(c.clear) + c.grey + "x");
+  model.Clear();
+  model.SetForeground(White);
+  model.Put('5');
+  // The same cheapest change as on the terminal's background.
+  EXPECT_EQ(render(), std::string("\r") + c.white + "5");
+  model.Clear();
+  EXPECT_EQ(render(), "\r \r");
+  std::string out;
+  renderer.Restore(out);
+  // The terminal's own colours, also for the rows below the cursor.
+  EXPECT_EQ(out, "\x1b[0m\x1b[J");
+  out.clear();
+  renderer.Restore(out);
+  EXPECT_EQ(out, "");
+  // Continued: the black again, with only the background to set.
+  renderer.Invalidate();
+  model.Put('7');
+  const std::string clear = c.clear;
+  EXPECT_EQ(render(), "\x1b[" + clear.substr(4) + c.fresh_white + "7");  // no "0;" needed
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , PcScreenRendererTest,
+    testing::Values(PcScreenCase{ColourMode::Basic8, "\x1b[0;40m\x1b[H\x1b[J", "\x1b[1m",
+                                 "\x1b[37m", "\x1b[1;37m"},
+                    PcScreenCase{ColourMode::Bright16, "\x1b[0;40m\x1b[H\x1b[J", "\x1b[97m",
+                                 "\x1b[37m", "\x1b[97m"},
+                    PcScreenCase{ColourMode::Indexed256, "\x1b[0;48;5;16m\x1b[H\x1b[J",
+                                 "\x1b[38;5;231m", "\x1b[38;5;248m", "\x1b[38;5;231m"},
+                    PcScreenCase{ColourMode::Direct, "\x1b[0;48;2;0;0;0m\x1b[H\x1b[J",
+                                 "\x1b[38;2;255;255;255m", "\x1b[38;2;170;170;170m",
+                                 "\x1b[38;2;255;255;255m"}),
+    PcScreenCaseName);
+
+TEST(PcScreenBasic8RendererTest, BoldOffKeepsTheBlack) {
+  Renderer renderer({true, ColourMode::Basic8, Backdrop::PcScreen});
+  ScreenModel model(80, 25);
+  std::string out;
+  model.Clear();
+  model.SetForeground(Yellow);
+  model.Put('a');
+  model.SetForeground(Green);
+  model.Put('b');
+  renderer.Render(model, out);
+  EXPECT_EQ(out, "\x1b[0;40m\x1b[H\x1b[J\x1b[1;33ma\x1b[22;32mb");
+}
+
 class AsciiRendererTest : public RendererTest {
  protected:
   AsciiRendererTest() : RendererTest({false, ColourMode::Bright16}) {}

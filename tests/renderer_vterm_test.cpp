@@ -20,6 +20,25 @@ namespace quorrin {
 namespace {
 
 constexpr std::array<int, 8> AnsiIndex = {0, 4, 2, 6, 1, 5, 3, 7};
+// The PC palette: its nearest 256-colour entries and its RGB values.
+constexpr std::array<int, 16> PcCube = {16,  20, 34, 37, 124, 127, 130, 248,
+                                        241, 63, 83, 87, 203, 207, 227, 231};
+constexpr std::array<std::array<int, 3>, 16> PcRgb = {{{0, 0, 0},
+                                                       {0, 0, 170},
+                                                       {0, 170, 0},
+                                                       {0, 170, 170},
+                                                       {170, 0, 0},
+                                                       {170, 0, 170},
+                                                       {170, 85, 0},
+                                                       {170, 170, 170},
+                                                       {85, 85, 85},
+                                                       {85, 85, 255},
+                                                       {85, 255, 85},
+                                                       {85, 255, 255},
+                                                       {255, 85, 85},
+                                                       {255, 85, 255},
+                                                       {255, 255, 85},
+                                                       {255, 255, 255}}};
 
 class Emulator {
  public:
@@ -87,32 +106,59 @@ std::string Escaped(const std::string& bytes) {
   return s.str();
 }
 
+bool IsRgb(const VTermColor& colour, const std::array<int, 3>& rgb) {
+  return VTERM_COLOR_IS_RGB(&colour) && colour.rgb.red == rgb[0] && colour.rgb.green == rgb[1] &&
+         colour.rgb.blue == rgb[2];
+}
+
+bool IsIndex(const VTermColor& colour, int index) {
+  return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == index;
+}
+
 // How an emulated cell differs from the model's, or empty when it does not.
 std::string Mismatch(const Cell& want, const VTermScreenCell& got, const Mode& mode) {
   const char32_t glyph = Glyph(want.code, mode.options.utf8);
   const bool blank = glyph == U' ';
   const bool got_blank = got.chars[0] == 0 || got.chars[0] == U' ';
-  if (!VTERM_COLOR_IS_DEFAULT_BG(&got.bg)) return "background set";
+  const ColourMode colours = mode.options.colours;
+  // On the PC screen every cell, blank or not, is on its black.
+  const bool pc = mode.options.backdrop == Backdrop::PcScreen && colours != ColourMode::None;
+  if (!pc && !VTERM_COLOR_IS_DEFAULT_BG(&got.bg)) return "background set";
+  if (pc) {
+    const bool black = colours == ColourMode::Direct       ? IsRgb(got.bg, PcRgb[0])
+                       : colours == ColourMode::Indexed256 ? IsIndex(got.bg, 16)
+                                                           : IsIndex(got.bg, 0);
+    if (VTERM_COLOR_IS_DEFAULT_BG(&got.bg) || !black) return "background not the PC's black";
+  }
   if (got.width != 1) return "width " + std::to_string(got.width);
   if (blank) return got_blank ? "" : "not blank";
   if (got.chars[0] != glyph || got.chars[1] != 0) return "glyph";
   // The colour the cell should show, as libvterm reports it.
+  int fg = want.fg;
+  if (pc && fg == DefaultForeground) fg = 7;  // the PC's light grey
+  if (pc && colours == ColourMode::Direct) {
+    if (!IsRgb(got.fg, PcRgb[static_cast<std::size_t>(fg)])) return "foreground not the PC's RGB";
+    return got.attrs.bold ? "bold" : "";
+  }
+  if (pc && colours == ColourMode::Indexed256) {
+    if (!IsIndex(got.fg, PcCube[static_cast<std::size_t>(fg)])) return "foreground not in the cube";
+    return got.attrs.bold ? "bold" : "";
+  }
   int index = -1;  // default foreground
   bool bold = false;
-  if (mode.options.colours != ColourMode::None && want.fg != DefaultForeground) {
-    index = AnsiIndex[want.fg & 7];
-    if (want.fg >= 8) {
-      if (mode.options.colours == ColourMode::Bright16) {
-        index += 8;
-      } else {
+  if (colours != ColourMode::None && fg != DefaultForeground) {
+    index = AnsiIndex[static_cast<std::size_t>(fg & 7)];
+    if (fg >= 8) {
+      if (colours == ColourMode::Basic8) {
         bold = true;
+      } else {
+        index += 8;
       }
     }
   }
   if (index < 0) {
     if (!VTERM_COLOR_IS_DEFAULT_FG(&got.fg)) return "foreground not the default";
-  } else if (VTERM_COLOR_IS_DEFAULT_FG(&got.fg) || !VTERM_COLOR_IS_INDEXED(&got.fg) ||
-             got.fg.indexed.idx != index) {
+  } else if (VTERM_COLOR_IS_DEFAULT_FG(&got.fg) || !IsIndex(got.fg, index)) {
     return "foreground not " + std::to_string(index);
   }
   if ((got.attrs.bold != 0) != bold) return "bold";
@@ -309,6 +355,11 @@ const Mode Modes[] = {
     {"AsciiColour", {false, ColourMode::Bright16}, 800},
     {"AsciiBasic8", {false, ColourMode::Basic8}, 400},
     {"AsciiNoColour", {false, ColourMode::None}, 400},
+    {"Utf8Basic8OnPcScreen", {true, ColourMode::Basic8, Backdrop::PcScreen}, 800},
+    {"Utf8ColourOnPcScreen", {true, ColourMode::Bright16, Backdrop::PcScreen}, 1500},
+    {"Utf8Cube256OnPcScreen", {true, ColourMode::Indexed256, Backdrop::PcScreen}, 1500},
+    {"Utf8DirectOnPcScreen", {true, ColourMode::Direct, Backdrop::PcScreen}, 800},
+    {"Utf8Cube256OnTerminal", {true, ColourMode::Indexed256}, 400},
 };
 
 const Size Sizes[] = {{80, 25}, {40, 20}, {100, 30}, {1, 1}, {2, 3}};

@@ -1,7 +1,7 @@
 // How the terminal device blocks: until the terminal or the signal pipe has
 // something to read, or an absolute deadline on CLOCK_MONOTONIC passes. The
-// build picks one implementation: a timerfd armed at the deadline (Linux,
-// timerfd_deadline_wait.cpp) or timeouts worked out from the deadline
+// build picks one implementation: a timerfd armed at the deadline
+// (timerfd_deadline_wait.cpp) or timeouts worked out from the deadline
 // (console/portable_terminal/).
 #pragma once
 

@@ -28,6 +28,9 @@ constexpr std::array StringNames = {
     "kf63", "kHOM", "kEND",  "kIC",   "kDC",   "kPRV",  "kNXT",  "kLFT", "kRIT",  "ka1",   "ka3",
     "kb2",  "kc1",  "kc3",
 };
+// What the console needs to know of the screen itself: whether the cursor
+// can be placed at all.
+constexpr std::array ScreenNames = {"cup"};
 constexpr std::array ModifiedBases = {"kUP",  "kDN", "kLFT", "kRIT", "kHOM",
                                       "kEND", "kIC", "kDC",  "kPRV", "kNXT"};
 constexpr std::array ModifierDigits = {'2', '3', '4', '5', '6', '7', '8'};
@@ -57,6 +60,7 @@ TerminalDescription TerminalDescription::Load(const std::string& term, int fd) {
     }
   };
   for (const char* name : StringNames) take_string(name);
+  for (const char* name : ScreenNames) take_string(name);
   for (const char* base : ModifiedBases) {
     for (char digit : ModifierDigits) take_string(std::string(base) + digit);
   }

@@ -15,6 +15,9 @@
 #include <ctime>
 #include <string_view>
 
+#include "console/terminal/colour_depth.hpp"
+#include "console/terminal/terminal_description.hpp"
+
 namespace quorrin {
 namespace {
 
@@ -68,24 +71,6 @@ bool LocaleIsUtf8() {
   return codeset == "UTF-8" || codeset == "utf8";
 }
 
-ColourMode ColoursFromEnvironment() {
-  const char* no_color = std::getenv("NO_COLOR");
-  if (no_color != nullptr && *no_color != '\0') return ColourMode::None;
-  if (const char* colorterm = std::getenv("COLORTERM"); colorterm != nullptr && *colorterm) {
-    return ColourMode::Bright16;
-  }
-  const char* term_env = std::getenv("TERM");
-  const std::string_view term = term_env != nullptr ? term_env : "";
-  for (std::string_view mark : {"256color", "16color", "direct"}) {
-    if (term.find(mark) != std::string_view::npos) return ColourMode::Bright16;
-  }
-  for (std::string_view family : {"xterm", "rxvt", "kitty", "alacritty", "foot", "wezterm", "tmux",
-                                  "vte", "konsole", "st-"}) {
-    if (term.substr(0, family.size()) == family) return ColourMode::Bright16;
-  }
-  return ColourMode::Basic8;
-}
-
 }  // namespace
 
 std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
@@ -101,8 +86,12 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
     return nullptr;
   }
   const bool utf8 = LocaleIsUtf8();
-  std::unique_ptr<TerminalDevice> device(
-      new TerminalDevice(fd, found, utf8, RenderOptions{utf8, ColoursFromEnvironment()}));
+  const char* term_env = std::getenv("TERM");
+  const std::string term = term_env != nullptr ? term_env : "";
+  const TerminalDescription description = TerminalDescription::Load(term, fd);
+  const RenderOptions options{
+      utf8, ColourDepth(description, std::getenv("NO_COLOR"), std::getenv("COLORTERM"))};
+  std::unique_ptr<TerminalDevice> device(new TerminalDevice(fd, found, utf8, options));
   device->waiter_ = OpenDeadlineWait(error);
   if (!device->waiter_) return nullptr;
   if (!device->signals_.Install()) {
@@ -112,7 +101,27 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
   CatchCrashes(fd, found);
   device->ReadSize();
   device->TakeTerminal();
+  device->ChooseBackdrop(options, term, description);
   return device;
+}
+
+void TerminalDevice::ChooseBackdrop(RenderOptions options, const std::string& term,
+                                    const TerminalDescription& description) {
+  // Without colours there is nothing to choose, and no reason to ask.
+  if (options.colours == ColourMode::None) return;
+  BackgroundChoice choice = FindBackground(fd_, utf8_, term, description, std::getenv("COLORFGBG"),
+                                           [this] { return Now(); });
+  if (choice.hung_up) HangUp();
+  early_input_ = std::move(choice.input);
+  options.backdrop = BackdropFor(choice.background);
+  renderer_ = Renderer(options);
+}
+
+bool TerminalDevice::DeliverEarlyInput(Events& events) {
+  if (early_input_.empty()) return false;
+  for (const ArrivedInput& input : early_input_) events.OnInput(input.bytes, input.at);
+  early_input_.clear();
+  return true;
 }
 
 TerminalDevice::TerminalDevice(int fd, const termios& saved, bool utf8, RenderOptions options)
@@ -226,8 +235,9 @@ void TerminalDevice::Suspend() {
 }
 
 void TerminalDevice::Wait(std::optional<Micros> deadline, Events& events) {
+  const bool early = DeliverEarlyInput(events);
   const bool signalled = HandleSignals(events);
-  if (ReadInput(events) || signalled) return;
+  if (ReadInput(events) || signalled || early) return;
   if (deadline && *deadline <= Now()) return;
   while (true) {
     DeadlineWait::Woken woken;

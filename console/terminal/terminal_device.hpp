@@ -10,6 +10,7 @@
 
 #include "console/console_device.hpp"
 #include "console/renderer.hpp"
+#include "console/terminal/background_query.hpp"
 #include "console/terminal/deadline_wait.hpp"
 #include "console/terminal/signal_pipe.hpp"
 
@@ -45,6 +46,11 @@ class TerminalDevice final : public ConsoleDevice {
   void TakeTerminal();
   void HandBack();
   void ReadSize();
+  // Picks the backdrop for the terminal's background, asking it if need be.
+  void ChooseBackdrop(RenderOptions options, const std::string& term,
+                      const TerminalDescription& description);
+  // Hands the console what arrived while the background was asked for.
+  bool DeliverEarlyInput(Events& events);
   void WriteAll(const std::string& bytes);
   [[noreturn]] void HangUp();
 
@@ -57,6 +63,7 @@ class TerminalDevice final : public ConsoleDevice {
   int columns_ = ScreenModel::DefaultColumns;
   int rows_ = ScreenModel::DefaultRows;
   std::unique_ptr<DeadlineWait> waiter_;
+  std::vector<ArrivedInput> early_input_;
 };
 
 }  // namespace quorrin

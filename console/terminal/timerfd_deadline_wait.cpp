@@ -1,10 +1,13 @@
-// Linux: the deadline is an absolute time on a timerfd, polled beside the
-// terminal and the signal pipe. poll()'s own timeout may run late by a
-// thousandth of its length, a millisecond a second; the timer does not.
+// Where there is a timerfd (Linux; FreeBSD since 14 too): the deadline is
+// an absolute time on it, polled beside the terminal and the signal pipe.
+// poll()'s own timeout may run late by a thousandth of its length, a
+// millisecond a second; the timer does not.
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -56,9 +59,11 @@ std::unique_ptr<DeadlineWait> OpenDeadlineWait(std::string& error) {
     error = std::string("cannot create a timer: ") + std::strerror(errno);
     return nullptr;
   }
+#if defined(__linux__)
   // Wake-ups a few microseconds late instead of up to 50: pauses are what
   // the player sees.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
   return std::make_unique<TimerfdDeadlineWait>(timer_fd);
 }
 

@@ -1,6 +1,9 @@
 #include "tests/e2e/emulated_screen.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 
 namespace quorrin::e2e {
@@ -54,7 +57,49 @@ std::string ColourRuns(const Snapshot& snap, int row, bool foreground) {
   return runs;
 }
 
+constexpr Rgb8 kXtermPalette[16] = {
+    {0, 0, 0},     {205, 0, 0},     {0, 205, 0},     {205, 205, 0},   {0, 0, 238}, {205, 0, 205},
+    {0, 205, 205}, {229, 229, 229}, {127, 127, 127}, {255, 0, 0},     {0, 255, 0}, {255, 255, 0},
+    {92, 92, 255}, {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+};
+
+Theme XtermTheme(Rgb8 foreground, Rgb8 background) {
+  Theme theme{foreground, background, {}};
+  std::copy(std::begin(kXtermPalette), std::end(kXtermPalette), theme.palette);
+  return theme;
+}
+
+double Linear(int channel) {
+  const double c = channel / 255.0;
+  return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const Rgb8& colour) {
+  return 0.2126 * Linear(colour.red) + 0.7152 * Linear(colour.green) + 0.0722 * Linear(colour.blue);
+}
+
+VTermColor ToVterm(const Rgb8& colour) {
+  VTermColor c{};
+  vterm_color_rgb(&c, static_cast<uint8_t>(colour.red), static_cast<uint8_t>(colour.green),
+                  static_cast<uint8_t>(colour.blue));
+  return c;
+}
+
 }  // namespace
+
+Theme XtermLightTheme() {
+  return XtermTheme({0, 0, 0}, {255, 255, 255});
+}
+
+Theme XtermDarkTheme() {
+  return XtermTheme({255, 255, 255}, {0, 0, 0});
+}
+
+double Contrast(const Rgb8& a, const Rgb8& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return la > lb ? (la + 0.05) / (lb + 0.05) : (lb + 0.05) / (la + 0.05);
+}
 
 std::string Utf8(char32_t glyph) {
   std::string out;
@@ -178,7 +223,74 @@ EmulatedScreen::EmulatedScreen(int rows, int columns)
   // it is seen doing so.
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
+  SetTheme(XtermDarkTheme());
   changed_ = false;
+}
+
+void EmulatedScreen::SetTheme(const Theme& theme) {
+  theme_ = theme;
+  const VTermColor fg = ToVterm(theme.foreground);
+  const VTermColor bg = ToVterm(theme.background);
+  vterm_state_set_default_colors(state_, &fg, &bg);
+  for (int i = 0; i < 16; ++i) {
+    const VTermColor colour = ToVterm(theme.palette[i]);
+    vterm_state_set_palette_color(state_, i, &colour);
+  }
+}
+
+Rgb8 EmulatedScreen::Drawn(const VTermColor& colour, bool foreground) const {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+    return foreground ? theme_.foreground : theme_.background;
+  }
+  if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
+    return theme_.palette[colour.indexed.idx];
+  }
+  VTermColor rgb = colour;
+  vterm_screen_convert_color_to_rgb(screen_, &rgb);
+  return Rgb8{rgb.rgb.red, rgb.rgb.green, rgb.rgb.blue};
+}
+
+Rgb8 EmulatedScreen::DrawnForeground(int row, int column) const {
+  VTermScreenCell raw{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
+  return raw.attrs.reverse ? Drawn(raw.bg, false) : Drawn(raw.fg, true);
+}
+
+Rgb8 EmulatedScreen::DrawnBackground(int row, int column) const {
+  VTermScreenCell raw{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
+  return raw.attrs.reverse ? Drawn(raw.fg, true) : Drawn(raw.bg, false);
+}
+
+void EmulatedScreen::ScanForOsc(unsigned char byte) {
+  constexpr unsigned char kEsc = 0x1B;
+  switch (osc_scan_) {
+    case OscScan::Text:
+      if (byte == kEsc) osc_scan_ = OscScan::Esc;
+      return;
+    case OscScan::Esc:
+      if (byte == ']') {
+        osc_scan_ = OscScan::String;
+        osc_body_.clear();
+      } else if (byte != kEsc) {
+        osc_scan_ = OscScan::Text;
+      }
+      return;
+    case OscScan::String:
+      if (byte == 0x07) {
+        osc_scan_ = OscScan::Text;
+        if (osc_sink_) osc_sink_(osc_body_);
+      } else if (byte == kEsc) {
+        osc_scan_ = OscScan::StringEsc;
+      } else if (osc_body_.size() < 256) {
+        osc_body_ += static_cast<char>(byte);
+      }
+      return;
+    case OscScan::StringEsc:
+      osc_scan_ = OscScan::Text;
+      if (byte == '\\' && osc_sink_) osc_sink_(osc_body_);
+      return;
+  }
 }
 
 EmulatedScreen::~EmulatedScreen() {
@@ -222,12 +334,14 @@ void EmulatedScreen::OnVtermOutput(const char* bytes, std::size_t length, void* 
 
 bool EmulatedScreen::Feed(unsigned char byte) {
   changed_ = false;
+  ScanForOsc(byte);
   const char c = static_cast<char>(byte);
   vterm_input_write(vt_, &c, 1);
   return changed_;
 }
 
 void EmulatedScreen::FeedAll(std::string_view bytes) {
+  for (const char c : bytes) ScanForOsc(static_cast<unsigned char>(c));
   vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 

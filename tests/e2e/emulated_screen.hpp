@@ -38,6 +38,29 @@ struct Cell {
   bool LooksLike(const Cell& other) const;
 };
 
+// A colour as the terminal draws it, 0..255 a channel.
+struct Rgb8 {
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  bool operator==(const Rgb8&) const = default;
+};
+
+// The colours a terminal draws with: its default foreground and background
+// and its 16-colour palette.
+struct Theme {
+  Rgb8 foreground;
+  Rgb8 background;
+  Rgb8 palette[16];
+};
+// xterm's default palette, black on white (xterm's default look) and white
+// on black (as xterm -bg black -fg white).
+Theme XtermLightTheme();
+Theme XtermDarkTheme();
+
+// WCAG 2 contrast ratio of two colours, 1 to 21.
+double Contrast(const Rgb8& a, const Rgb8& b);
+
 struct Position {
   int row = 1;
   int column = 1;
@@ -77,6 +100,16 @@ class EmulatedScreen {
   // keys pressed with Press.
   void OnOutput(std::function<void(std::string_view)> sink) { sink_ = std::move(sink); }
 
+  // OSC strings libvterm does not act on itself (such as a question for a
+  // colour), without their introducer and terminator.
+  void OnUnknownOsc(std::function<void(std::string_view)> sink) { osc_sink_ = std::move(sink); }
+  // The colours to draw with; set it before anything is drawn.
+  void SetTheme(const Theme& theme);
+  const Theme& CurrentTheme() const { return theme_; }
+  // The colours the cell's glyph and background are drawn in.
+  Rgb8 DrawnForeground(int row, int column) const;
+  Rgb8 DrawnBackground(int row, int column) const;
+
   // Feeds one byte; true when it changed a cell, the cursor or a mode.
   bool Feed(unsigned char byte);
   void FeedAll(std::string_view bytes);
@@ -108,12 +141,20 @@ class EmulatedScreen {
   static int OnTermProp(VTermProp prop, VTermValue* value, void* self);
   static int OnBell(void* self);
   static void OnVtermOutput(const char* bytes, std::size_t length, void* self);
+  // libvterm drops an OSC it does not know when the string comes a byte at
+  // a time, so the strings are picked out of the bytes here.
+  void ScanForOsc(unsigned char byte);
+  Rgb8 Drawn(const VTermColor& colour, bool foreground) const;
 
   VTerm* vt_;
   VTermScreen* screen_;
   VTermState* state_;
   VTermScreenCallbacks callbacks_{};
   std::function<void(std::string_view)> sink_;
+  std::function<void(std::string_view)> osc_sink_;
+  enum class OscScan { Text, Esc, String, StringEsc } osc_scan_ = OscScan::Text;
+  std::string osc_body_;
+  Theme theme_;
   bool changed_ = false;
   bool cursor_visible_ = true;
   bool alt_screen_ = false;

@@ -283,7 +283,50 @@ std::string DescribeModesDifference(const termios& before, const termios& after)
 }
 
 Session::Session(int rows, int columns) : screen_(rows, columns) {
-  screen_.OnOutput([this](std::string_view bytes) { WriteToMaster(bytes, pressing_ ? '<' : '='); });
+  screen_.OnOutput([this](std::string_view bytes) {
+    if (pressing_) {
+      WriteToMaster(bytes, '<');
+    } else {
+      Answer(bytes);
+    }
+  });
+  screen_.OnUnknownOsc([this](std::string_view command) { AnswerOsc(command); });
+}
+
+void Session::TypeWhileAsked(std::size_t count) {
+  if (typed_while_asked_.empty()) return;
+  const std::string keys = typed_while_asked_.substr(0, count);
+  typed_while_asked_.erase(0, count);
+  Log('#', "the player types while the program waits for the answer");
+  WriteToMaster(keys, '<');
+}
+
+void Session::Answer(std::string_view bytes) {
+  TypeWhileAsked(std::string::npos);
+  if (answers_ == TerminalAnswers::Nothing) {
+    Log('#', "the terminal keeps its answer to itself: " + Visible(bytes));
+    return;
+  }
+  // libvterm calls itself a VT100; xterm says more.
+  if (answers_ == TerminalAnswers::LikeXterm && bytes == "\x1b[?1;2c") {
+    bytes = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+  }
+  WriteToMaster(bytes, '=');
+}
+
+void Session::AnswerOsc(std::string_view command) {
+  if (answers_ != TerminalAnswers::LikeXterm) return;
+  const Theme& theme = screen_.CurrentTheme();
+  const Rgb8* colour = command == "10;?"   ? &theme.foreground
+                       : command == "11;?" ? &theme.background
+                                           : nullptr;
+  if (colour == nullptr) return;
+  TypeWhileAsked(1);
+  // xterm: 16 bits a channel, and the question's terminator (ST here).
+  char reply[64];
+  std::snprintf(reply, sizeof reply, "\x1b]%.2s;rgb:%04x/%04x/%04x\x1b\\", command.data(),
+                colour->red * 257, colour->green * 257, colour->blue * 257);
+  WriteToMaster(reply, '=');
 }
 
 std::unique_ptr<Session> Session::Start(const std::string& program, StartOptions options) {
@@ -317,6 +360,9 @@ void Session::Launch(const std::string& program, const StartOptions& options) {
   tcgetattr(slave_, &modes_at_start_);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 
+  screen_.SetTheme(options.theme);
+  answers_ = options.answers;
+  typed_while_asked_ = options.typed_while_asked;
   if (!options.shell_text.empty()) {
     screen_.FeedAll(options.shell_text);
     Log('#', "before the start the terminal shows: " + Visible(options.shell_text));

@@ -31,6 +31,13 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
+// How the emulated terminal answers the questions a program asks it.
+enum class TerminalAnswers {
+  LikeXterm,         // its colours (OSC 10/11) and device attributes (DA1), as xterm does
+  DeviceAttributes,  // only DA1, as most terminals that keep their colours to themselves
+  Nothing,           // nothing at all, as a serial line or a terminal that is not VT
+};
+
 struct StartOptions {
   int rows = 25;
   int columns = 80;
@@ -43,6 +50,13 @@ struct StartOptions {
   std::string stdout_path;
   // What the terminal shows before the program starts, as a shell left it.
   std::string shell_text = "$ quorrin\r\n";
+  // The terminal's colours and what it answers.
+  Theme theme = XtermDarkTheme();
+  TerminalAnswers answers = TerminalAnswers::LikeXterm;
+  // Keys the player types while the program waits for the terminal's
+  // answers: the first one before the first answer, the rest before the
+  // next (or all of them when the terminal would answer).
+  std::string typed_while_asked;
 };
 
 // A program's wait status in words, e.g. "exited with status 0".
@@ -137,6 +151,10 @@ class Session {
   void HandleStatus(int status);
   bool Pump(Clock::time_point deadline, const std::function<bool()>& done);
   void WriteToMaster(std::string_view bytes, char kind);
+  // What the terminal sends back on its own, as `answers_` has it.
+  void Answer(std::string_view bytes);
+  void AnswerOsc(std::string_view command);
+  void TypeWhileAsked(std::size_t count);
   void Log(char kind, std::string text);
 
   EmulatedScreen screen_;
@@ -156,6 +174,8 @@ class Session {
   Clock::time_point matched_at_;
   Clock::time_point last_fed_at_;  // arrival of the last byte shown
   bool pressing_ = false;          // the terminal's output is a key press
+  TerminalAnswers answers_ = TerminalAnswers::LikeXterm;
+  std::string typed_while_asked_;
   std::size_t bytes_shown_ = 0;
   std::vector<LogEntry> log_;
 };

@@ -1,0 +1,54 @@
+// What a terminal answers to the console's questions at start: its
+// background colour (OSC 11) and its primary device attributes (DA1). The
+// key decoder finds the answers among the keys and hands them here, so that
+// they never reach the game as keys.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace quorrin {
+
+// A colour with each channel in 0..1.
+struct Rgb {
+  double red = 0;
+  double green = 0;
+  double blue = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// WCAG 2 relative luminance, 0 (black) to 1 (white).
+double RelativeLuminance(const Rgb& colour);
+// WCAG 2 contrast ratio, 1 to 21.
+double ContrastRatio(const Rgb& a, const Rgb& b);
+
+// The body of an OSC string ("11;rgb:RRRR/GGGG/BBBB", or rgba: with a
+// fourth channel; 1 to 4 hex digits a channel) as a background colour;
+// nothing for any other string.
+std::optional<Rgb> ParseBackgroundReply(std::string_view body);
+
+// Collects the body of one OSC string, a byte at a time, in fixed space:
+// an answer is short, so a longer string is no answer.
+class OscReplyCollector {
+ public:
+  void Begin() { size_ = 0; }
+  void Byte(std::uint8_t b);
+  // At the string's terminator: the background it reports, if any.
+  std::optional<Rgb> End() const;
+
+ private:
+  static constexpr std::size_t Capacity = 40;
+  std::array<char, Capacity> body_{};
+  std::uint8_t size_ = 0;  // Capacity + 1: too long
+};
+
+// The answers seen so far.
+struct TerminalReplies {
+  std::uint32_t device_attributes = 0;  // DA1 answers
+  std::uint32_t backgrounds = 0;        // OSC 11 answers
+  Rgb background;                       // the last one
+};
+
+}  // namespace quorrin

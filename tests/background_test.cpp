@@ -1,0 +1,80 @@
+// What the console makes of the terminal's background and colour depth.
+#include <gtest/gtest.h>
+
+#include "console/terminal/background_query.hpp"
+#include "console/terminal/colour_depth.hpp"
+
+namespace quorrin {
+namespace {
+
+TerminalDescription WithColours(int colours) {
+  return TerminalDescription::FromCapabilities({{"colors", colours}},
+                                               {{"cup", "\x1b[%i%p1%d;%p2%dH"}});
+}
+
+TEST(ColourDepthTest, FromTheDescriptionAndTheEnvironment) {
+  const TerminalDescription none;
+  const struct {
+    const char* name;
+    const TerminalDescription& description;
+    const char* no_color;
+    const char* colorterm;
+    ColourMode expected;
+  } cases[] = {
+      {"8 colours", WithColours(8), nullptr, nullptr, ColourMode::Basic8},
+      {"16 colours", WithColours(16), nullptr, nullptr, ColourMode::Bright16},
+      {"88 colours", WithColours(88), nullptr, nullptr, ColourMode::Bright16},
+      {"256 colours", WithColours(256), nullptr, nullptr, ColourMode::Indexed256},
+      {"direct in terminfo", WithColours(1 << 24), nullptr, nullptr, ColourMode::Direct},
+      {"truecolor", WithColours(256), nullptr, "truecolor", ColourMode::Direct},
+      {"24bit", WithColours(8), nullptr, "24bit", ColourMode::Direct},
+      {"other COLORTERM", WithColours(256), nullptr, "yes", ColourMode::Indexed256},
+      {"no colours", TerminalDescription::FromCapabilities({}, {}), nullptr, nullptr,
+       ColourMode::None},
+      {"NO_COLOR", WithColours(256), "1", "truecolor", ColourMode::None},
+      {"empty NO_COLOR", WithColours(256), "", nullptr, ColourMode::Indexed256},
+      {"no entry", none, nullptr, nullptr, ColourMode::Basic8},
+      {"no entry, COLORTERM", none, nullptr, "yes", ColourMode::Bright16},
+      {"no entry, truecolor", none, nullptr, "truecolor", ColourMode::Direct},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ColourDepth(c.description, c.no_color, c.colorterm), c.expected) << c.name;
+  }
+}
+
+TEST(BackgroundTest, ColorFgBgHint) {
+  EXPECT_EQ(FromColorFgBg(nullptr), Background::Unknown);
+  EXPECT_EQ(FromColorFgBg("0;15"), Background::Light);
+  EXPECT_EQ(FromColorFgBg("0;default;7"), Background::Light);
+  EXPECT_EQ(FromColorFgBg("15;0"), Background::Dark);
+  EXPECT_EQ(FromColorFgBg("7;8"), Background::Dark);
+  EXPECT_EQ(FromColorFgBg("0;12"), Background::Unknown);
+  EXPECT_EQ(FromColorFgBg("default;default"), Background::Unknown);
+  EXPECT_EQ(FromColorFgBg("15"), Background::Unknown);
+  EXPECT_EQ(FromColorFgBg(""), Background::Unknown);
+}
+
+TEST(BackgroundTest, DarkOnlyWhereWhiteAndYellowStayReadable) {
+  EXPECT_EQ(Classify(Rgb{0, 0, 0}), Background::Dark);
+  EXPECT_EQ(Classify(Rgb{0, 0x2b / 255.0, 0x36 / 255.0}), Background::Dark);  // Solarized dark
+  EXPECT_EQ(Classify(Rgb{0.3, 0.3, 0.3}), Background::Dark);
+  EXPECT_EQ(Classify(Rgb{0.6, 0.6, 0.6}), Background::Light);  // white on it: 2.3:1
+  EXPECT_EQ(Classify(Rgb{1, 1, 1}), Background::Light);
+  EXPECT_EQ(Classify(Rgb{0xfd / 255.0, 0xf6 / 255.0, 0xe3 / 255.0}), Background::Light);
+  EXPECT_EQ(BackdropFor(Background::Dark), Backdrop::Terminal);
+  EXPECT_EQ(BackdropFor(Background::Light), Backdrop::PcScreen);
+  EXPECT_EQ(BackdropFor(Background::Unknown), Backdrop::PcScreen);
+}
+
+TEST(BackgroundTest, AskedOnlyWhereTheQuestionCannotShow) {
+  EXPECT_TRUE(MayAskBackground("xterm-256color", TerminalDescription::Load("xterm-256color", -1)));
+  EXPECT_TRUE(MayAskBackground("screen", TerminalDescription::Load("screen", -1)));
+  EXPECT_FALSE(MayAskBackground("linux", TerminalDescription::Load("linux", -1)));
+  EXPECT_FALSE(MayAskBackground("dumb", TerminalDescription::Load("dumb", -1)));
+  EXPECT_FALSE(
+      MayAskBackground("no-such-terminal", TerminalDescription::Load("no-such-terminal", -1)));
+  EXPECT_FALSE(MayAskBackground("", TerminalDescription::Load("", -1)));
+}
+
+}  // namespace
+}  // namespace quorrin
