@@ -5,6 +5,7 @@
 
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "console/cp437.hpp"
 
@@ -16,28 +17,13 @@ constexpr std::uint8_t Bel = 0x07;
 constexpr std::uint8_t Can = 0x18;
 constexpr std::uint8_t Sub = 0x1A;
 
-// The PC keys without a character that terminals report, in ScanTable order:
-// F1..F12, then the cursor block.
-enum Pc : std::uint8_t { F1, Home = 12, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del, PcCount };
+using Pc = PcKey;
+using Mod = KeyMod;
+using enum PcKey;
 
 constexpr Pc FKey(int n) {
-  return static_cast<Pc>(F1 + n - 1);
+  return FunctionKey(n);
 }
-
-enum class Mod : std::uint8_t { None, Shift, Ctrl, Alt };
-
-struct Scans {
-  std::uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr Scans ScanTable[PcCount] = {
-    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
-    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
-    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
-    {71, 71, 119, 151}, {72, 72, 141, 152}, {73, 73, 132, 153},   {75, 75, 115, 155},
-    {77, 77, 116, 157}, {79, 79, 117, 159}, {80, 80, 145, 160},   {81, 81, 118, 161},
-    {82, 82, 146, 162}, {83, 83, 147, 163},
-};
 
 constexpr std::uint8_t ShiftTabScan = 15;
 constexpr std::uint8_t AltOScan = 24;
@@ -46,31 +32,11 @@ constexpr std::uint8_t AltPScan = 25;
 constexpr std::uint8_t CtrlTwoScan = 3;
 
 Key SpecialKey(Pc key, Mod mod) {
-  const Scans& s = ScanTable[key];
-  switch (mod) {
-    case Mod::Shift:
-      return Key::Special(s.shift);
-    case Mod::Ctrl:
-      return Key::Special(s.ctrl);
-    case Mod::Alt:
-      return Key::Special(s.alt);
-    case Mod::None:
-      break;
-  }
-  return Key::Special(s.plain);
+  return PcSpecial(key, mod);
 }
 
-// xterm's modifier parameter is 1 + bits (Shift 1, Alt 2, Ctrl 4, Meta 8);
-// the PC has one code per key and modifier, so Alt wins over Ctrl over Shift.
-// Meta is what many setups call the Alt key. Higher bits (Super, lock keys)
-// have no PC meaning and are ignored.
 Mod ModFromParam(int m) {
-  if (m < 1) return Mod::None;
-  const int bits = m - 1;
-  if (bits & (2 | 8)) return Mod::Alt;
-  if (bits & 4) return Mod::Ctrl;
-  if (bits & 1) return Mod::Shift;
-  return Mod::None;
+  return ModFromParameter(m);
 }
 
 // Cursor keys and Home/End share their finals between ESC [ and ESC O, as do
@@ -92,9 +58,9 @@ std::optional<Pc> ArrowForLowerFinal(std::uint8_t f) {
   return Keys[i];
 }
 
-// The n of ESC [ n ~; PcCount marks numbers no key sends.
+// The n of ESC [ n ~; X marks numbers no key sends.
 std::optional<Pc> NumberedKey(int n) {
-  constexpr Pc X = PcCount;
+  constexpr Pc X = static_cast<Pc>(PcKeyCount);
   constexpr Pc Keys[] = {
       X,       Home,    Ins,     Del,      End,     PgUp,     PgDn,     Home, End,
       X,       X,       FKey(1), FKey(2),  FKey(3), FKey(4),  FKey(5),  X,    FKey(6),
@@ -115,23 +81,16 @@ std::optional<std::uint8_t> KeypadChar(std::uint8_t f) {
 
 // ESC then a key: the PC's Alt scan code, for the keys that have one.
 std::optional<std::uint8_t> AltScan(std::uint8_t b) {
-  // The letter rows of the PC keyboard and the scan code of each row's first key.
-  struct Row {
-    std::string_view letters;
-    std::uint8_t first;
-  };
-  constexpr Row Rows[] = {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}};
-  if (b >= 'A' && b <= 'Z') b = static_cast<std::uint8_t>(b - 'A' + 'a');
-  if (b >= 'a' && b <= 'z') {
-    for (const Row& row : Rows) {
-      const auto at = row.letters.find(static_cast<char>(b));
-      if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.first + at);
-    }
+  return AltScanForChar(b);
+}
+
+// The VT220's F13..F20 (ESC [ 25 ~ .. ESC [ 34 ~), which rxvt and the Linux
+// console send for Shift+F3..F10; Shift+F1 and F2 are F11 and F12 there.
+std::optional<Pc> ShiftedFunctionKey(int n) {
+  constexpr int Numbers[] = {25, 26, 28, 29, 31, 32, 33, 34};
+  for (int i = 0; i < static_cast<int>(std::size(Numbers)); ++i) {
+    if (Numbers[i] == n) return FKey(3 + i);
   }
-  if (b >= '1' && b <= '9') return static_cast<std::uint8_t>(120 + (b - '1'));
-  if (b == '0') return std::uint8_t{129};
-  if (b == '-') return std::uint8_t{130};
-  if (b == '=') return std::uint8_t{131};
   return std::nullopt;
 }
 
@@ -146,7 +105,7 @@ void EmitTyped(char32_t codepoint, std::vector<Key>& out) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(bool utf8) : utf8_(utf8) {}
+KeyDecoder::KeyDecoder(bool utf8, KeyTable table) : utf8_(utf8), table_(std::move(table)) {}
 
 void KeyDecoder::Feed(std::span<const std::uint8_t> bytes, Micros at, std::vector<Key>& out) {
   for (const std::uint8_t b : bytes) {
@@ -166,6 +125,76 @@ std::optional<Micros> KeyDecoder::Deadline() const {
 }
 
 void KeyDecoder::Step(std::uint8_t b, std::vector<Key>& out) {
+  if (held_) {
+    if (b < 0x20 || b > 0x7E) {
+      // Nothing a sequence goes on with: the held key was the whole of it.
+      EmitKey(*held_, true, out);
+      GroundByte(b, out);
+      return;
+    }
+    // The sequence goes on, so it was not the held key's (and a final
+    // typed at once after such a key is taken for the sequence's).
+    held_.reset();
+  }
+  const bool in_sequence =
+      state_ == State::Esc || state_ == State::Seq || state_ == State::LinuxFKey;
+  std::optional<Key> binding;
+  if (in_sequence) {
+    if (pending_length_ < pending_.size()) {
+      pending_[pending_length_++] = b;
+    } else {
+      pending_overflow_ = true;
+    }
+    binding = TableKey();
+    // A binding that the VT grammar would go on with (rxvt's ESC [ 3 $) is
+    // held like the built-in $ forms.
+    const bool goes_on = state_ == State::Seq && b >= 0x20 && b <= 0x3F;
+    if (binding && !goes_on) {
+      const bool sequence = pending_length_ > 1 && (pending_[1] == '[' || pending_[1] == 'O');
+      EmitKey(*binding, sequence, out);
+      return;
+    }
+  }
+  const bool key_sequence = state_ == State::Seq || state_ == State::LinuxFKey;
+  const std::size_t before = out.size();
+  Dispatch(b, out);
+  if (binding) held_ = binding;
+  if (key_sequence && alt_prefix_ && state_ != State::Seq && state_ != State::LinuxFKey) {
+    // The sequence after ESC ESC is over: its key is held with Alt.
+    for (std::size_t i = before; i < out.size(); ++i) out[i] = WithAlt(out[i]);
+    alt_prefix_ = false;
+  }
+}
+
+void KeyDecoder::StartPending() {
+  pending_[0] = EscByteValue;
+  pending_length_ = 1;
+  pending_overflow_ = false;
+}
+
+std::optional<Key> KeyDecoder::TableKey() const {
+  if (table_.Empty() || pending_overflow_) return std::nullopt;
+  const KeyTable::Match match = table_.Look(std::span(pending_.data(), pending_length_));
+  // A binding that others extend waits for the grammar to end the sequence.
+  if (!match.exact || match.longer) return std::nullopt;
+  return match.key;
+}
+
+void KeyDecoder::EmitKey(Key key, bool sequence, std::vector<Key>& out) {
+  if (alt_prefix_) {
+    if (sequence) {
+      key = WithAlt(key);
+    } else {
+      out.push_back(Key::Char(27));  // ESC, then a binding of ESC and one byte
+    }
+    alt_prefix_ = false;
+  }
+  out.push_back(key);
+  held_.reset();
+  state_ = State::Ground;
+}
+
+void KeyDecoder::Dispatch(std::uint8_t b, std::vector<Key>& out) {
   switch (state_) {
     case State::Ground:
       GroundByte(b, out);
@@ -194,6 +223,25 @@ void KeyDecoder::Step(std::uint8_t b, std::vector<Key>& out) {
 // Nothing followed in time: an ESC alone is the Esc key, and ESC O or ESC P
 // alone were Alt+O and Alt+P. Everything else unfinished is dropped.
 void KeyDecoder::TimeOut(std::vector<Key>& out) {
+  const bool in_sequence =
+      state_ == State::Esc || state_ == State::Seq || state_ == State::LinuxFKey;
+  if (held_) {
+    EmitKey(*held_, true, out);
+    return;
+  }
+  if (in_sequence && !table_.Empty() && !pending_overflow_) {
+    // A binding that longer ones extend, left alone by the terminal.
+    const KeyTable::Match match = table_.Look(std::span(pending_.data(), pending_length_));
+    if (match.exact) {
+      const bool sequence = pending_length_ > 1 && (pending_[1] == '[' || pending_[1] == 'O');
+      EmitKey(match.key, sequence, out);
+      return;
+    }
+  }
+  if (alt_prefix_) {
+    out.push_back(Key::Char(27));  // the first of two ESCs was a key
+    alt_prefix_ = false;
+  }
   switch (state_) {
     case State::Esc:
       out.push_back(Key::Char(27));
@@ -214,6 +262,7 @@ void KeyDecoder::GroundByte(std::uint8_t b, std::vector<Key>& out) {
   state_ = State::Ground;
   if (b == EscByteValue) {
     state_ = State::Esc;
+    StartPending();
   } else if (b == 0) {
     out.push_back(Key::Special(CtrlTwoScan));
   } else if (b == 127) {
@@ -269,11 +318,22 @@ void KeyDecoder::Utf8Byte(std::uint8_t b, std::vector<Key>& out) {
 
 void KeyDecoder::EscByte(std::uint8_t b, std::vector<Key>& out) {
   state_ = State::Ground;
-  switch (b) {
-    case '[':
-    case 'O':
-      BeginSeq(static_cast<char>(b));
+  if (b == '[' || b == 'O') {
+    BeginSeq(static_cast<char>(b));  // after ESC ESC, Alt+the key it names
+    return;
+  }
+  if (alt_prefix_) {
+    // Not a key's sequence: the first ESC was the Esc key.
+    out.push_back(Key::Char(27));
+    alt_prefix_ = false;
+    if (b == EscByteValue) {
+      alt_prefix_ = true;
+      state_ = State::Esc;
+      StartPending();
       return;
+    }
+  }
+  switch (b) {
     case ']':
     case '_':
     case 'P':
@@ -283,8 +343,9 @@ void KeyDecoder::EscByte(std::uint8_t b, std::vector<Key>& out) {
       osc_.Begin();
       return;
     case EscByteValue:
-      out.push_back(Key::Char(27));
+      alt_prefix_ = true;
       state_ = State::Esc;
+      StartPending();
       return;
     default:
       break;
@@ -299,6 +360,7 @@ void KeyDecoder::EscByte(std::uint8_t b, std::vector<Key>& out) {
 
 void KeyDecoder::BeginSeq(char intro) {
   state_ = State::Seq;
+  held_.reset();
   seq_intro_ = intro;
   seq_empty_ = true;
   seq_unknown_ = false;
@@ -337,8 +399,17 @@ void KeyDecoder::SeqByte(std::uint8_t b, std::vector<Key>& out) {
     if (seq_empty_ && b == '?') seq_report_ = true;
     SeqParamByte(b);
     seq_empty_ = false;
+  } else if (b == '$' && seq_intro_ == '[' && param_count_ == 1 && !seq_unknown_) {
+    // rxvt's Shift form of a numbered key, ESC [ n $, ends without a final;
+    // it is held until the next byte shows the sequence is not going on.
+    const std::size_t before = out.size();
+    FinishCsi(b, out);
+    if (out.size() == before + 1) held_ = out.back();
+    out.resize(before);
+    seq_unknown_ = true;
+    seq_empty_ = false;
   } else if (b >= 0x20 && b <= 0x2F) {
-    seq_unknown_ = true;  // no key has intermediates
+    seq_unknown_ = true;  // no other key has intermediates
     seq_empty_ = false;
   } else if (b >= 0x40 && b <= 0x7E) {
     state_ = State::Ground;
@@ -370,20 +441,37 @@ void KeyDecoder::FinishCsi(std::uint8_t f, std::vector<Key>& out) {
   if (param_count_ > 2) return;
   const int first = Param(0);
   const Mod mod = ModFromParam(Param(1));
+  if (param_count_ == 0) {
+    // st outside keypad-transmit mode: editing functions in place of keys.
+    constexpr std::string_view Finals = "PJL";
+    constexpr Pc Keys[] = {Del, End, Ins};
+    constexpr Mod Mods[] = {Mod::None, Mod::Ctrl, Mod::Ctrl};
+    if (const auto i = Finals.find(static_cast<char>(f)); i != std::string_view::npos) {
+      out.push_back(SpecialKey(Keys[i], Mods[i]));
+      return;
+    }
+  }
+  if (f == 'h' && param_count_ == 1 && first == 4) {
+    out.push_back(SpecialKey(Ins, Mod::None));  // st: insert mode on
+    return;
+  }
   if (const auto key = KeyForFinal(f)) {
     if (first <= 1) out.push_back(SpecialKey(*key, mod));
   } else if (f == 'Z') {
     if (first <= 1 && (mod == Mod::None || mod == Mod::Shift)) {
       out.push_back(Key::Special(ShiftTabScan));
     }
-  } else if (f == '~' || f == '^' || f == '@') {
-    // rxvt marks Ctrl with ^ and Ctrl+Shift with @ in place of a parameter.
-    const auto numbered = NumberedKey(first);
+  } else if (f == '~' || f == '^' || f == '@' || f == '$') {
+    // rxvt marks Shift with $, Ctrl with ^ and Ctrl+Shift with @ in place
+    // of a parameter.
+    const auto shifted = ShiftedFunctionKey(first);
+    const auto numbered = shifted ? shifted : NumberedKey(first);
     if (!numbered) return;
+    const Mod base = shifted ? Mod::Shift : Mod::None;
     if (f == '~') {
-      out.push_back(SpecialKey(*numbered, mod));
+      out.push_back(SpecialKey(*numbered, Param(1) >= 0 ? mod : base));
     } else if (param_count_ <= 1) {
-      out.push_back(SpecialKey(*numbered, Mod::Ctrl));
+      out.push_back(SpecialKey(*numbered, f == '$' ? Mod::Shift : Mod::Ctrl));
     }
   } else if (const auto arrow = ArrowForLowerFinal(f)) {
     if (param_count_ == 0) out.push_back(SpecialKey(*arrow, Mod::Shift));  // rxvt
@@ -440,6 +528,7 @@ void KeyDecoder::StringByte(std::uint8_t b, std::vector<Key>& out) {
     if (string_may_be_alt_p_) out.push_back(Key::Special(AltPScan));
     NoteStringEnd();
     state_ = State::Esc;
+    StartPending();
   } else {
     string_may_be_alt_p_ = false;
     if (string_is_osc_) osc_.Byte(b);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/key.hpp"
+#include "console/key_table.hpp"
 #include "console/terminal_reply.hpp"
 
 namespace quorrin {
@@ -20,7 +21,9 @@ class KeyDecoder {
   static constexpr Micros EscTimeout = 50'000;
 
   // utf8: typed text arrives as UTF-8; otherwise bytes >= 128 are Latin-1.
-  explicit KeyDecoder(bool utf8 = true);
+  // `table`: what this terminal's keys send, looked up before the common
+  // VT forms, which serve when it is empty or does not know a sequence.
+  explicit KeyDecoder(bool utf8 = true, KeyTable table = {});
 
   // Feeds bytes that arrived at time `at`; appends the keys they complete.
   void Feed(std::span<const std::uint8_t> bytes, Micros at, std::vector<Key>& out);
@@ -52,6 +55,13 @@ class KeyDecoder {
   static constexpr int MaxParamValue = 9999;
 
   void Step(std::uint8_t b, std::vector<Key>& out);
+  void Dispatch(std::uint8_t b, std::vector<Key>& out);
+  void StartPending();
+  // The key of the table's binding that is the whole pending sequence.
+  std::optional<Key> TableKey() const;
+  // Ends the pending sequence with its key: with Alt after ESC ESC when
+  // it is a CSI or SS3 sequence, otherwise after an Esc of its own.
+  void EmitKey(Key key, bool sequence, std::vector<Key>& out);
   void TimeOut(std::vector<Key>& out);
   void GroundByte(std::uint8_t b, std::vector<Key>& out);
   void StartUtf8(std::uint8_t lead, bool alt);
@@ -68,6 +78,7 @@ class KeyDecoder {
   void StringByte(std::uint8_t b, std::vector<Key>& out);
 
   bool utf8_;
+  KeyTable table_;
   State state_ = State::Ground;
   // Arrival of the last byte of the pending sequence.
   Micros last_ = 0;
@@ -90,6 +101,17 @@ class KeyDecoder {
   std::array<int, MaxParams> params_{};
 
   std::uint8_t mouse_left_ = 0;
+
+  // The bytes of the sequence since its ESC, for the table; past
+  // MaxLength no binding can match.
+  std::array<std::uint8_t, KeyTable::MaxLength> pending_{};
+  std::uint8_t pending_length_ = 0;
+  bool pending_overflow_ = false;
+  // An ESC came before the pending one: Alt with the key the sequence
+  // names (rxvt's ESC ESC [ A), or else an Esc of its own.
+  bool alt_prefix_ = false;
+  // The key of a sequence that may be whole, if nothing goes on with it.
+  std::optional<Key> held_;
 
   // Answers: a CSI that began with '?' (a report, no key), and the OSC
   // string being collected.

@@ -6,8 +6,8 @@
 
 namespace quorrin {
 
-ModelConsole::ModelConsole(ConsoleDevice& device, ScreenModel model, bool utf8_input)
-    : device_(device), model_(std::move(model)), decoder_(utf8_input) {}
+ModelConsole::ModelConsole(ConsoleDevice& device, ScreenModel model, bool utf8_input, KeyTable keys)
+    : device_(device), model_(std::move(model)), decoder_(utf8_input, std::move(keys)) {}
 
 // --- Input ------------------------------------------------------------------
 

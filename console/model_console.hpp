@@ -32,7 +32,9 @@ class ModelConsole : public Console, private ConsoleDevice::Events {
   // drawing.
   static constexpr Micros PauseChainMicros = 5'000;
 
-  ModelConsole(ConsoleDevice& device, ScreenModel model, bool utf8_input = true);
+  // `keys`: what the terminal's keys send, where its description says.
+  ModelConsole(ConsoleDevice& device, ScreenModel model, bool utf8_input = true,
+               KeyTable keys = {});
 
   void ClearScreen() override;
   void SetForeground(std::uint8_t colour) override;

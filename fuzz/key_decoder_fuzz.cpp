@@ -1,13 +1,15 @@
 // The key decoder on any bytes with any arrival times.
 //
-// Input: one mode byte (bit 0: Latin-1 in place of UTF-8; the others pick
-// the checks at the end), then events. An event's header byte gives the
+// Input: one mode byte (bit 0: Latin-1 in place of UTF-8; bits 5..7 the
+// key table: none, or one of real terminals' terminfo entries; the others
+// pick the checks at the end), then events. An event's header byte gives the
 // time since the previous event in its low 3 bits (an index into Gaps, which
 // sits around EscTimeout) and in its high 5 bits either 31 (an Expire call)
 // or n: the next n + 1 bytes arrive together in one read.
 //
 // Checked: every key is a character or a known scan code; no call yields
-// more keys than bytes it was given plus one it resolves; the deadline is
+// more keys than bytes it was given plus the two it may resolve (an Esc
+// before a pending Esc); the deadline is
 // the last byte's arrival plus EscTimeout; splitting the same bytes into
 // other reads changes nothing; and once a pause of EscTimeout has passed the
 // decoder is as good as new: the same events give the same keys again, a
@@ -22,13 +24,35 @@
 #include <vector>
 
 #include "console/key_decoder.hpp"
+#include "console/terminal/terminal_description.hpp"
+#include "console/terminal/terminfo_keys.hpp"
 #include "fuzz/fuzz_check.hpp"
 
 namespace {
 
 using quorrin::Key;
 using quorrin::KeyDecoder;
+using quorrin::KeyTable;
 using quorrin::Micros;
+
+// The tables of terminals whose keys differ most, read once.
+const std::array<KeyTable, 8>& Tables() {
+  static const std::array<KeyTable, 8> tables = [] {
+    std::array<KeyTable, 8> t{};
+    const char* names[] = {"xterm-256color", "rxvt-unicode-256color", "st-256color", "linux",
+                           "tmux-256color"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+      t[i + 1] = quorrin::TerminfoKeyTable(quorrin::TerminalDescription::Load(names[i], -1));
+    }
+    return t;
+  }();
+  return tables;
+}
+const KeyTable* g_table = nullptr;
+
+KeyDecoder NewDecoder(bool utf8) {
+  return KeyDecoder(utf8, *g_table);
+}
 
 constexpr Micros Timeout = KeyDecoder::EscTimeout;
 constexpr std::array<Micros, 8> Gaps = {
@@ -110,7 +134,7 @@ void FeedChecked(KeyDecoder& d, std::span<const std::uint8_t> bytes, Micros at, 
   d.Feed(bytes, at, run.keys);
   bytes_so_far += bytes.size();
   CheckKeys(run.keys, before);
-  FUZZ_CHECK(run.keys.size() - before <= bytes.size() + 1, "%zu keys from %zu bytes",
+  FUZZ_CHECK(run.keys.size() - before <= bytes.size() + 2, "%zu keys from %zu bytes",
              run.keys.size() - before, bytes.size());
   const auto deadline = d.Deadline();
   FUZZ_CHECK(!deadline || *deadline == at + Timeout, "deadline %lld after bytes at %lld",
@@ -124,7 +148,7 @@ void ExpireChecked(KeyDecoder& d, Micros now, Run& run) {
   CheckKeys(run.keys, before);
   if (deadline && now >= *deadline) {
     FUZZ_CHECK(!d.Deadline(), "still pending after Expire at its deadline");
-    FUZZ_CHECK(run.keys.size() - before <= 1, "%zu keys from one expiry", run.keys.size() - before);
+    FUZZ_CHECK(run.keys.size() - before <= 2, "%zu keys from one expiry", run.keys.size() - before);
   } else {
     FUZZ_CHECK(run.keys.size() == before, "Expire before the deadline gave keys");
     FUZZ_CHECK(d.Deadline() == deadline, "Expire before the deadline changed it");
@@ -151,7 +175,7 @@ Run FeedAsGiven(KeyDecoder& d, const std::vector<Event>& events, Micros start) {
 // One byte per read, each after an Expire at its own arrival time, which
 // must not make a difference.
 std::vector<Key> FeedBytewise(bool utf8, const std::vector<Event>& events) {
-  KeyDecoder d(utf8);
+  KeyDecoder d = NewDecoder(utf8);
   std::vector<Key> keys;
   Micros now = 0;
   for (const Event& e : events) {
@@ -170,7 +194,7 @@ std::vector<Key> FeedBytewise(bool utf8, const std::vector<Event>& events) {
 
 // Reads that arrive at the same time joined into one.
 std::vector<Key> FeedMerged(bool utf8, const std::vector<Event>& events) {
-  KeyDecoder d(utf8);
+  KeyDecoder d = NewDecoder(utf8);
   std::vector<Key> keys;
   std::vector<std::uint8_t> pending;
   Micros pending_at = 0;
@@ -301,8 +325,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool utf8 = (mode & 1u) == 0;
   const auto rest = std::span(data + 1, size - 1);
   const std::vector<Event> events = ParseEvents(rest);
+  g_table = &Tables()[mode >> 5];
 
-  KeyDecoder d(utf8);
+  KeyDecoder d = NewDecoder(utf8);
   constexpr Micros Start = 1'000'000'000;
   Run run = FeedAsGiven(d, events, Start);
   CheckSame(run.keys, FeedBytewise(utf8, events), "one byte per read");

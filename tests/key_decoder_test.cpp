@@ -152,6 +152,27 @@ std::vector<Case> SpecialKeyCases() {
        Now(E + "[a" + E + "Ob" + E + "Oc" + E + "[d"),
        {S(72), S(145), S(116), S(75)}},
       {"rxvt Ctrl numbered keys", Now(E + "[5^" + E + "[11^" + E + "[2@"), {S(132), S(94), S(146)}},
+      {"rxvt Shift numbered keys end at the $",
+       Now(E + "[23$" + E + "[24$" + E + "[3$" + E + "[7$\r"),
+       {S(135), S(136), S(83), S(71), C(13)}},
+      // Nothing shows whether the sequence ends at the $ but what follows.
+      {"a $ form followed at once by a final is no key", Now(E + "[7$x" + E + "[A"), {S(72)}},
+      {"a $ form followed by a final later", {{0, E + "[7$"}, {Timeout, "x"}}, {S(71), C('x')}},
+      // The VT220's F13..F20, which rxvt and the Linux console send for
+      // Shift+F3..F10.
+      {"Shift+F3..F10 as F13..F20",
+       Now(E + "[25~" + E + "[26~" + E + "[28~" + E + "[29~" + E + "[31~" + E + "[32~" + E +
+           "[33~" + E + "[34~"),
+       {S(86), S(87), S(88), S(89), S(90), S(91), S(92), S(93)}},
+      {"F13..F20 with Ctrl", Now(E + "[25^" + E + "[34@" + E + "[25;5~"), {S(96), S(103), S(96)}},
+      {"numbers between them are no key", Now(E + "[27~" + E + "[30~" + E + "[35~x"), {C('x')}},
+      {"st's editing functions outside keypad-transmit mode",
+       Now(E + "[P" + E + "[4h" + E + "[J" + E + "[L"),
+       {S(83), S(82), S(117), S(146)}},
+      {"modified F1 ending in P is still F1", Now(E + "[1;2P" + E + "[1;5P"), {S(84), S(94)}},
+      {"a $ after a report's parameters is no key",
+       Now(E + "[?1036;1$yx" + E + "[1;2$x"),
+       {C('x')}},
   };
 }
 
@@ -172,7 +193,14 @@ std::vector<Case> AltCases() {
       {"Alt+UTF-8 character is dropped whole", Now(E + "\xc3\xa9x"), {C('x')}},
       {"Alt+broken UTF-8 keeps the next key", Now(E + "\xe2x"), {C('x')}},
       {"Alt+high byte in Latin-1", Now(E + "\xe9x"), {C('x')}, false},
-      {"ESC ESC: an Esc, then afresh", Now(E + E + "[A"), {C(27), S(72)}},
+      // rxvt sends Alt with a special key as ESC before the key's sequence.
+      {"ESC before a key's sequence is Alt+that key",
+       Now(E + E + "[A" + E + E + "[1;5A" + E + E + "[3~" + E + E + "OP" + E + E + "[[A"),
+       {S(152), S(152), S(163), S(104), S(104)}},
+      {"ESC before a keypad digit is Alt+digit", Now(E + E + "Oq"), {S(120)}},
+      {"ESC before a character is Esc, then Alt+character", Now(E + E + "a"), {C(27), S(30)}},
+      {"ESC before a sequence with no key is dropped with it", Now(E + E + "[99~x"), {C('x')}},
+      {"ESC ESC alone is two Escs", {{0, E + E}, {Timeout, "x"}}, {C(27), C(27), C('x')}},
       {"three ESCs", Now(E + E + E), {C(27), C(27), C(27)}},
   };
 }

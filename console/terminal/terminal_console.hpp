@@ -27,7 +27,8 @@ class TerminalConsole : private TerminalDeviceHolder, public ModelConsole {
  private:
   explicit TerminalConsole(std::unique_ptr<TerminalDevice> opened)
       : TerminalDeviceHolder{std::move(opened)},
-        ModelConsole(*device, ScreenModel(device->Columns(), device->Rows()), device->Utf8()) {}
+        ModelConsole(*device, ScreenModel(device->Columns(), device->Rows()), device->Utf8(),
+                     device->Keys()) {}
 };
 
 }  // namespace quorrin

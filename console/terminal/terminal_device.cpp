@@ -1,11 +1,14 @@
 #include "console/terminal/terminal_device.hpp"
 
+#include "console/terminal/terminfo_keys.hpp"
+
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -24,6 +27,9 @@ namespace {
 // For the crash handler, which may only use async-signal-safe calls.
 int g_crash_fd = -1;
 termios g_crash_modes;
+// The key modes' hand-back, copied where the handler can reach it.
+char g_crash_key_modes[128];
+std::size_t g_crash_key_modes_length = 0;
 constexpr std::array CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Indexed as CrashSignals (NSIG, a bound for all signals, is not POSIX).
 struct sigaction g_crash_previous[CrashSignals.size()];
@@ -31,6 +37,8 @@ struct sigaction g_crash_previous[CrashSignals.size()];
 void OnCrash(int signal) {
   if (g_crash_fd >= 0) {
     tcsetattr(g_crash_fd, TCSANOW, &g_crash_modes);
+    [[maybe_unused]] const ssize_t k =
+        write(g_crash_fd, g_crash_key_modes, g_crash_key_modes_length);
     constexpr char reset[] = "\x1b[0m\r\n";
     [[maybe_unused]] const ssize_t n = write(g_crash_fd, reset, sizeof reset - 1);
   }
@@ -41,9 +49,11 @@ void OnCrash(int signal) {
   raise(signal);
 }
 
-void CatchCrashes(int fd, const termios& modes) {
+void CatchCrashes(int fd, const termios& modes, const std::string& key_modes) {
   g_crash_fd = fd;
   g_crash_modes = modes;
+  g_crash_key_modes_length = std::min(key_modes.size(), sizeof g_crash_key_modes);
+  std::memcpy(g_crash_key_modes, key_modes.data(), g_crash_key_modes_length);
   for (std::size_t i = 0; i < CrashSignals.size(); ++i) {
     struct sigaction action {};
     action.sa_handler = OnCrash;
@@ -91,14 +101,14 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
   const TerminalDescription description = TerminalDescription::Load(term, fd);
   const RenderOptions options{
       utf8, ColourDepth(description, std::getenv("NO_COLOR"), std::getenv("COLORTERM"))};
-  std::unique_ptr<TerminalDevice> device(new TerminalDevice(fd, found, utf8, options));
+  std::unique_ptr<TerminalDevice> device(new TerminalDevice(fd, found, utf8, options, description));
   device->waiter_ = OpenDeadlineWait(error);
   if (!device->waiter_) return nullptr;
   if (!device->signals_.Install()) {
     error = std::string("cannot set up signal handling: ") + std::strerror(errno);
     return nullptr;
   }
-  CatchCrashes(fd, found);
+  CatchCrashes(fd, found, device->key_modes_.HandBack());
   device->ReadSize();
   device->TakeTerminal();
   device->ChooseBackdrop(options, term, description);
@@ -124,8 +134,14 @@ bool TerminalDevice::DeliverEarlyInput(Events& events) {
   return true;
 }
 
-TerminalDevice::TerminalDevice(int fd, const termios& saved, bool utf8, RenderOptions options)
-    : fd_(fd), saved_(saved), utf8_(utf8), renderer_(options) {}
+TerminalDevice::TerminalDevice(int fd, const termios& saved, bool utf8, RenderOptions options,
+                               const TerminalDescription& description)
+    : fd_(fd),
+      saved_(saved),
+      utf8_(utf8),
+      renderer_(options),
+      key_modes_(description),
+      keys_(TerminfoKeyTable(description)) {}
 
 TerminalDevice::~TerminalDevice() {
   HandBack();
@@ -136,11 +152,15 @@ TerminalDevice::~TerminalDevice() {
 void TerminalDevice::TakeTerminal() {
   const termios raw = RawModes(saved_);
   tcsetattr(fd_, TCSANOW, &raw);
+  WriteAll(key_modes_taken_ ? key_modes_.Reassert() : key_modes_.Take());
+  key_modes_taken_ = true;
 }
 
 void TerminalDevice::HandBack() {
   out_.clear();
   renderer_.Restore(out_);
+  if (key_modes_taken_) out_ += key_modes_.HandBack();
+  key_modes_taken_ = false;
   WriteAll(out_);
   tcsetattr(fd_, TCSANOW, &saved_);
 }

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "console/console_device.hpp"
+#include "console/key_table.hpp"
 #include "console/renderer.hpp"
 #include "console/terminal/background_query.hpp"
 #include "console/terminal/deadline_wait.hpp"
+#include "console/terminal/key_modes.hpp"
 #include "console/terminal/signal_pipe.hpp"
 
 namespace quorrin {
@@ -26,6 +28,8 @@ class TerminalDevice final : public ConsoleDevice {
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
   bool Utf8() const { return utf8_; }
+  // What this terminal's keys send, from its terminfo entry.
+  const KeyTable& Keys() const { return keys_; }
 
   Micros Now() override;
   void Wait(std::optional<Micros> deadline, Events& events) override;
@@ -34,7 +38,8 @@ class TerminalDevice final : public ConsoleDevice {
   [[noreturn]] void Exit(int status) override;
 
  private:
-  TerminalDevice(int fd, const termios& saved, bool utf8, RenderOptions options);
+  TerminalDevice(int fd, const termios& saved, bool utf8, RenderOptions options,
+                 const TerminalDescription& description);
 
   // Reads every byte waiting on the terminal; false if there was none.
   bool ReadInput(Events& events);
@@ -58,6 +63,9 @@ class TerminalDevice final : public ConsoleDevice {
   termios saved_;
   bool utf8_;
   Renderer renderer_;
+  KeyModes key_modes_;
+  bool key_modes_taken_ = false;  // and not handed back since
+  KeyTable keys_;
   SignalPipe signals_;
   std::string out_;
   int columns_ = ScreenModel::DefaultColumns;

@@ -34,17 +34,21 @@ class E2eTest : public testing::Test {
   std::vector<std::unique_ptr<Session>> sessions_;
 };
 
-// What a program must leave behind on every way out: the terminal's modes as
-// they were before it started, default colours, a visible cursor and the
-// normal screen.
+// What a program must leave behind on every way out: the terminal's modes
+// and keyboard modes as they were before it started, default colours, a
+// visible cursor and the normal screen.
 inline testing::AssertionResult HandsTerminalBack(const Session& session) {
   const std::string modes = DescribeModesDifference(session.ModesAtStart(), session.Modes());
   const EmulatedScreen& screen = session.Screen();
-  if (modes.empty() && screen.PenIsDefault() && screen.CursorVisible() && !screen.AltScreen()) {
+  const std::string key_modes =
+      DescribeKeyModesDifference(session.KeyModesAtStart(), screen.KeyModes());
+  if (modes.empty() && key_modes.empty() && screen.PenIsDefault() && screen.CursorVisible() &&
+      !screen.AltScreen()) {
     return testing::AssertionSuccess();
   }
   auto failure = testing::AssertionFailure() << "the terminal was not handed back:";
   if (!modes.empty()) failure << " modes differ from the start (" << modes << ");";
+  if (!key_modes.empty()) failure << " keyboard modes differ from the start (" << key_modes << ");";
   if (!screen.PenIsDefault())
     failure << " colours not reset (pen " << screen.PenDescription() << ");";
   if (!screen.CursorVisible()) failure << " cursor hidden;";

@@ -337,12 +337,14 @@ bool EmulatedScreen::Feed(unsigned char byte) {
   ScanForOsc(byte);
   const char c = static_cast<char>(byte);
   vterm_input_write(vt_, &c, 1);
+  key_modes_.Feed(byte);
   return changed_;
 }
 
 void EmulatedScreen::FeedAll(std::string_view bytes) {
   for (const char c : bytes) ScanForOsc(static_cast<unsigned char>(c));
   vterm_input_write(vt_, bytes.data(), bytes.size());
+  key_modes_.FeedAll(bytes);
 }
 
 void EmulatedScreen::Resize(int rows, int columns) {

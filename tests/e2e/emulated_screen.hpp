@@ -12,6 +12,8 @@
 
 #include <vterm.h>
 
+#include "tests/e2e/key_mode_tracker.hpp"
+
 namespace quorrin::e2e {
 
 // Colours are PC colour numbers 0..15 (the ANSI indices mapped back).
@@ -126,6 +128,8 @@ class EmulatedScreen {
   bool CursorVisible() const { return cursor_visible_; }
   bool AltScreen() const { return alt_screen_; }
   int Bells() const { return bells_; }
+  // The keyboard modes the program's output has set.
+  const KeyModesState& KeyModes() const { return key_modes_.State(); }
   // True when a plain character written now would get the terminal's
   // default colours and no attributes.
   bool PenIsDefault() const;
@@ -159,6 +163,7 @@ class EmulatedScreen {
   bool cursor_visible_ = true;
   bool alt_screen_ = false;
   int bells_ = 0;
+  KeyModeTracker key_modes_;
 };
 
 // Each listed row holds exactly its text; every other row is blank.

@@ -367,6 +367,7 @@ void Session::Launch(const std::string& program, const StartOptions& options) {
     screen_.FeedAll(options.shell_text);
     Log('#', "before the start the terminal shows: " + Visible(options.shell_text));
   }
+  key_modes_at_start_ = screen_.KeyModes();
 
   ChildStrings strings;
   ChildPlan plan;

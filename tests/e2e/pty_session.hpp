@@ -120,6 +120,8 @@ class Session {
   // The terminal's modes now, and as they were before the program started.
   termios Modes() const;
   const termios& ModesAtStart() const { return modes_at_start_; }
+  // The terminal's keyboard modes before the program started.
+  const KeyModesState& KeyModesAtStart() const { return key_modes_at_start_; }
 
   // Time from the start to the arrival of the byte the last successful wait
   // stopped at.
@@ -170,6 +172,7 @@ class Session {
   std::string report_buffer_;
   std::deque<Chunk> queued_;
   termios modes_at_start_{};
+  KeyModesState key_modes_at_start_{};
   Clock::time_point started_at_;
   Clock::time_point matched_at_;
   Clock::time_point last_fed_at_;  // arrival of the last byte shown

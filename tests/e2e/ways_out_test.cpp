@@ -109,6 +109,7 @@ class SuspendTest : public E2eTest {
  protected:
   testing::AssertionResult StopAndContinue(Session& game) {
     const termios game_modes = game.Modes();
+    const KeyModesState game_key_modes = game.Screen().KeyModes();
     const Snapshot before = game.Screen().Take();
     game.Type("\x1a");
     if (auto stopped = game.WaitForStop(); !stopped) return stopped;
@@ -130,17 +131,21 @@ class SuspendTest : public E2eTest {
                   << before.Dump();
     }
     game_modes_ = game_modes;
+    game_key_modes_ = game_key_modes;
     return testing::AssertionSuccess();
   }
 
   testing::AssertionResult ModesAsInTheGame(const Session& game) {
-    const std::string difference = DescribeModesDifference(game_modes_, game.Modes());
+    const std::string difference =
+        DescribeModesDifference(game_modes_, game.Modes()) +
+        DescribeKeyModesDifference(game_key_modes_, game.Screen().KeyModes());
     if (difference.empty()) return testing::AssertionSuccess();
     return testing::AssertionFailure()
            << "after SIGCONT the modes are not the game's again: " << difference;
   }
 
   termios game_modes_{};
+  KeyModesState game_key_modes_{};
 };
 
 TEST_F(SuspendTest, AtThePromptTheLineTypedSoFarSurvives) {
@@ -172,6 +177,54 @@ TEST_F(SuspendTest, WhileWaitingForAKeyTheGameGoesOn) {
   EXPECT_TRUE(ExitedWith(game.WaitForExit(), 0));
   EXPECT_TRUE(HandsTerminalBack(game));
 }
+
+// The keyboard modes: keypad-transmit (on xterm-256color: application
+// cursor keys and keypad) and Alt as ESC while the game runs, and Alt's
+// setting handed back exactly as the terminal had it, whichever it was.
+class KeyModesTest : public E2eTest, public testing::WithParamInterface<bool> {
+ protected:
+  Session& LaunchWithAltSetting() {
+    StartOptions options;
+    options.shell_text = std::string(GetParam() ? "\x1b[?1036h" : "\x1b[?1036l") + "$ quorrin\r\n";
+    return Launch(kProgram, options);
+  }
+};
+
+constexpr KeyModesState kGameKeyModes{true, true, true};
+
+TEST_P(KeyModesTest, AreTheGamesWhileItRunsAndTheTerminalsAfterABreak) {
+  Session& game = LaunchWithAltSetting();
+  Player player(game);
+  ASSERT_TRUE(Reach(player, Phase::kPrompt));
+  EXPECT_EQ(DescribeKeyModesDifference(kGameKeyModes, game.Screen().KeyModes()), "");
+  game.Type("\x03");
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(seconds(5)), 255));
+  EXPECT_TRUE(HandsTerminalBack(game));
+}
+
+// Stopped by something other than Ctrl-Z, the game hands nothing back, so
+// once continued it must not save its own Alt setting over the terminal's.
+TEST_P(KeyModesTest, StopAndContinueWithoutCtrlZKeepsTheTerminalsSetting) {
+  Session& game = LaunchWithAltSetting();
+  Player player(game);
+  ASSERT_TRUE(Reach(player, Phase::kPrompt));
+  game.Signal(SIGSTOP);
+  ASSERT_TRUE(game.WaitForStop());
+  game.SignalGroup(SIGCONT);
+  ASSERT_TRUE(game.WaitForContinue());
+  game.Type("0\r");
+  ASSERT_TRUE(player.WatchRound(1));
+  EXPECT_EQ(DescribeKeyModesDifference(kGameKeyModes, game.Screen().KeyModes()), "");
+  game.SignalGroup(SIGHUP);
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(seconds(5)), 129));
+  EXPECT_TRUE(HandsTerminalBack(game));
+}
+
+INSTANTIATE_TEST_SUITE_P(, KeyModesTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "AltSentAsEscBefore"
+                                                          : "AltNotSentAsEscBefore");
+                         });
 
 }  // namespace
 }  // namespace quorrin::e2e

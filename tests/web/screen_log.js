@@ -20,17 +20,16 @@ export function readDigits(shows, from = 0) {
   return digits;
 }
 
-// How many frames each digit stayed on the screen, and whether the browser
-// ran every frame meanwhile (a frame it skipped makes the count unfair).
+// How many frames each digit stayed on the screen: frame times lie on the
+// display's grid, so the time between the frame that showed the digit and
+// the one that cleared it counts them. `steady` tells whether the browser
+// ran the frame before the clear, so that the clear could land on time (a
+// frame the browser skipped under load delays it).
 export function digitFrames(shows, digits, frames, interval) {
   return digits.filter((d) => d.cleared !== undefined).map((d) => {
     const from = shows[d.shown].frame;
     const to = shows[d.cleared].frame;
-    const inside = frames.filter((t) => t >= from && t <= to);
-    let steady = inside.length > 0 && inside[0] === from && inside[inside.length - 1] === to;
-    for (let i = 1; steady && i < inside.length; ++i) {
-      if (inside[i] - inside[i - 1] > 1.5 * interval) steady = false;
-    }
+    const steady = frames.some((t) => Math.abs(to - interval - t) < interval / 2);
     return { digit: d.digit, frames: Math.round((to - from) / interval), steady };
   });
 }
@@ -81,4 +80,18 @@ export async function typeAndWaitForClear(page, key) {
     }
     return false;
   }, [from, key]);
+}
+
+// Plays `rounds` rounds correctly from log entry `from` on; returns the
+// entry after the last recall and how many frames each digit was shown.
+export async function playRounds(page, from, rounds) {
+  const shown = [];
+  for (let round = 1; round <= rounds; ++round) {
+    const digits = await presentedDigits(page, from, round);
+    const [shows, frames, interval] = await page.evaluate(
+        () => [QuorrinPage.shows.slice(), QuorrinPage.frames.slice(), QuorrinPage.frameInterval()]);
+    shown.push(...digitFrames(shows, digits, frames, interval));
+    for (const d of digits) from = await typeAndWaitForClear(page, String(d.digit));
+  }
+  return { from, shown };
 }

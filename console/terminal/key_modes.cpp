@@ -1,0 +1,33 @@
+#include "console/terminal/key_modes.hpp"
+
+namespace quorrin {
+namespace {
+
+constexpr const char* SaveAltMode = "\x1b[?1036s";
+constexpr const char* SetAltMode = "\x1b[?1036h";
+constexpr const char* RestoreAltMode = "\x1b[?1036r";
+
+// A terminal whose entry sets its keypad through DEC private modes parses
+// them, and so ignores one it does not have instead of showing it; the
+// others (rxvt's ESC =, entries without smkx) are left without 1036. ncurses
+// has no capability for metaSendsEscape itself.
+bool TakesDecPrivateModes(const std::string& smkx) {
+  return smkx.find("\x1b[?") != std::string::npos;
+}
+
+}  // namespace
+
+KeyModes::KeyModes(const TerminalDescription& description) {
+  const std::string smkx = description.String("smkx").value_or("");
+  const std::string rmkx = description.String("rmkx").value_or("");
+  if (TakesDecPrivateModes(smkx)) {
+    take_ = std::string(SaveAltMode) + SetAltMode;
+    reassert_ = SetAltMode;
+    hand_back_ = RestoreAltMode;
+  }
+  take_ += smkx;
+  reassert_ += smkx;
+  hand_back_ = rmkx + hand_back_;
+}
+
+}  // namespace quorrin

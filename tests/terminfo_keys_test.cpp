@@ -1,0 +1,105 @@
+// Each terminal's key capabilities as the PC keys they stand for, read from
+// the real terminfo entries.
+#include "console/terminal/terminfo_keys.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console/key_decoder.hpp"
+#include "console/terminal/key_modes.hpp"
+
+namespace quorrin {
+namespace {
+
+struct Expected {
+  const char* term;
+  const char* capability;
+  int scan;  // the PC key's scan code; or a character code below
+  int code = 0;
+};
+
+std::vector<Key> DecodeCapability(const TerminalDescription& description, const std::string& name) {
+  const std::string bytes = description.String(name).value_or("");
+  KeyDecoder decoder(true, TerminfoKeyTable(description));
+  std::vector<Key> out;
+  decoder.Feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, 0, out);
+  decoder.Expire(KeyDecoder::EscTimeout, out);
+  return out;
+}
+
+class TerminfoKeysTest : public testing::TestWithParam<Expected> {};
+
+TEST_P(TerminfoKeysTest, TheCapabilityDecodesAsItsPcKey) {
+  const Expected& e = GetParam();
+  const TerminalDescription description = TerminalDescription::Load(e.term, -1);
+  ASSERT_TRUE(description.Found()) << e.term;
+  ASSERT_TRUE(description.String(e.capability)) << e.term << " has no " << e.capability;
+  const Key want = e.code != 0 ? Key::Char(static_cast<std::uint8_t>(e.code))
+                               : Key::Special(static_cast<std::uint8_t>(e.scan));
+  const std::vector<Key> got = DecodeCapability(description, e.capability);
+  ASSERT_EQ(got.size(), 1u) << e.term << " " << e.capability;
+  EXPECT_EQ(got[0].code, want.code) << e.term << " " << e.capability;
+  EXPECT_EQ(got[0].scan, want.scan) << e.term << " " << e.capability;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TerminfoKeysTest,
+    testing::Values(
+        // xterm's twelve function keys per modifier.
+        Expected{"xterm-256color", "kf13", 84}, Expected{"xterm-256color", "kf24", 136},
+        Expected{"xterm-256color", "kf25", 94}, Expected{"xterm-256color", "kf37", 94},
+        Expected{"xterm-256color", "kf49", 104}, Expected{"xterm-256color", "kf60", 140},
+        Expected{"xterm-256color", "kf61", 104}, Expected{"xterm-256color", "kUP3", 152},
+        Expected{"xterm-256color", "kDC5", 147}, Expected{"xterm-256color", "kNXT7", 161},
+        Expected{"xterm-256color", "kent", 0, 13},
+        // rxvt: F11..F20 are Shift+F1..F10, F11 and F12 themselves first.
+        Expected{"rxvt-unicode-256color", "kf11", 133},
+        Expected{"rxvt-unicode-256color", "kf12", 134},
+        Expected{"rxvt-unicode-256color", "kf13", 86},
+        Expected{"rxvt-unicode-256color", "kf20", 93}, Expected{"rxvt-unicode-256color", "kDC", 83},
+        Expected{"rxvt-unicode-256color", "kDC5", 147},
+        Expected{"rxvt-unicode-256color", "kHOM6", 119},
+        Expected{"rxvt-unicode-256color", "kUP5", 141},
+        // st: Home and End as ESC [ 1 ~ and ESC [ 4 ~.
+        Expected{"st-256color", "khome", 71}, Expected{"st-256color", "kend", 79},
+        Expected{"st-256color", "kLFT5", 115},
+        // The Linux console: F1..F5 as ESC [ [ A.., Shift+Tab as ESC Tab.
+        Expected{"linux", "kf1", 59}, Expected{"linux", "kf5", 63}, Expected{"linux", "kf13", 86},
+        Expected{"linux", "kcbt", 15},
+        // GNU screen and tmux.
+        Expected{"screen", "kend", 79}, Expected{"screen", "kf12", 134},
+        Expected{"tmux-256color", "kf52", 107}, Expected{"tmux-256color", "kIC5", 146}),
+    [](const testing::TestParamInfo<Expected>& param) {
+      std::string name = std::string(param.param.term) + "_" + param.param.capability;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+TEST(KeyModes, XtermStyleTerminalsGetKeypadTransmitAndAltAsEscSavedAndRestored) {
+  const KeyModes modes(TerminalDescription::Load("xterm-256color", -1));
+  EXPECT_EQ(modes.Take(), "\x1b[?1036s\x1b[?1036h\x1b[?1h\x1b=");
+  EXPECT_EQ(modes.Reassert(), "\x1b[?1036h\x1b[?1h\x1b=");
+  EXPECT_EQ(modes.HandBack(), "\x1b[?1l\x1b>\x1b[?1036r");
+}
+
+TEST(KeyModes, OtherTerminalsGetOnlyWhatTheirEntryNames) {
+  const KeyModes rxvt(TerminalDescription::Load("rxvt-unicode-256color", -1));
+  EXPECT_EQ(rxvt.Take(), "\x1b=");
+  EXPECT_EQ(rxvt.HandBack(), "\x1b>");
+  for (const char* term : {"linux", "dumb", "no-such-terminal-here", ""}) {
+    const KeyModes none(TerminalDescription::Load(term, -1));
+    EXPECT_EQ(none.Take(), "") << term;
+    EXPECT_EQ(none.Reassert(), "") << term;
+    EXPECT_EQ(none.HandBack(), "") << term;
+  }
+}
+
+}  // namespace
+}  // namespace quorrin
