@@ -492,10 +492,6 @@ struct RedrawResult {
   Bytes resume;
 };
 
-// On a light terminal the fewest bytes also make the PC screen's black:
-// a ;40 more in an SGR the bound sends anyway.
-constexpr std::size_t kBlackParameterBytes = 3;
-
 RedrawResult MeasureRedraws(const std::string& game, bool light) {
   RedrawResult result;
   std::string error;
@@ -524,7 +520,9 @@ RedrawResult MeasureRedraws(const std::string& game, bool light) {
     const std::string fewest = CheapestChange(unknown, kBlue, shown);
     const std::string sent = w.Shown().substr(start);
     bytes.program = sent.size();
-    bytes.fewest = fewest.size() + (light ? kBlackParameterBytes : 0);
+    // On a light terminal the black under the pen is still in force, as
+    // the colour is: the same bound holds.
+    bytes.fewest = fewest.size();
     bytes.count = 1;
     bytes.checked = Reaches(unknown, kBlue, shown, fewest);
     bytes.program_sample = e2e::Visible(sent);

@@ -313,6 +313,36 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\x1b[38;2;255;255;255m"}),
     PcScreenCaseName);
 
+// On a dark background more colours change nothing: the same bytes as with 16.
+TEST(DarkBackgroundRendererTest, ManyColoursSendTheBytesOfSixteen) {
+  const auto play = [](ColourMode colours) {
+    Renderer renderer({true, colours});
+    ScreenModel model(80, 25);
+    std::string out;
+    const auto step = [&](const std::function<void()>& change) {
+      change();
+      renderer.Render(model, out);
+    };
+    step([&] { model.Clear(); });
+    for (const std::uint8_t colour : {Green, Red, Blue, White, Yellow, DefaultForeground}) {
+      step([&] {
+        model.SetForeground(colour);
+        model.Put('x');
+        model.EndLine();
+      });
+    }
+    step([&] { model.Clear(); });
+    renderer.Restore(out);
+    renderer.Invalidate();
+    step([&] { model.Put('y'); });
+    renderer.Restore(out);
+    return out;
+  };
+  const std::string sixteen = play(ColourMode::Bright16);
+  EXPECT_EQ(play(ColourMode::Indexed256), sixteen);
+  EXPECT_EQ(play(ColourMode::Direct), sixteen);
+}
+
 TEST(PcScreenBasic8RendererTest, BoldOffKeepsTheBlack) {
   Renderer renderer({true, ColourMode::Basic8, Backdrop::PcScreen});
   ScreenModel model(80, 25);

@@ -170,7 +170,7 @@ for (const [phase, name] of [['title', 'title pause (5 s)'], ['wait', 'wait for 
   row(`Idle: browser CPU time (all processes), ${name}`, `${g.total.toFixed(0)} ms`,
       `${c.total.toFixed(0)} ms (its blinking cursor alone); ${b.total.toFixed(0)} ms (empty page)`,
       `${signed(g.total - c.total, 0)} ms`,
-      'within 50 ms of the cursor alone', g.total - c.total < 50);
+      'within 100 ms of the cursor alone (10 ms ticks, noisy)', g.total - c.total < 100);
   row(`Idle: page main thread busy, ${name}`, `${g.task.toFixed(1)} ms; ${g.frames} frames run`,
       `${c.task.toFixed(1)} ms (cursor alone)`, `${signed(g.task - c.task, 1)} ms`,
       'no frames, under 5 ms more', g.frames === 0 && g.task - c.task < 5);

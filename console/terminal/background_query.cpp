@@ -50,7 +50,8 @@ Backdrop BackdropFor(Background background) {
   return background == Background::Dark ? Backdrop::Terminal : Backdrop::PcScreen;
 }
 
-BackgroundFinding AskBackground(int fd, bool utf8, const std::function<Micros()>& now) {
+BackgroundFinding AskBackground(int fd, bool utf8, const KeyTable& keys,
+                                const std::function<Micros()>& now) {
   BackgroundFinding finding;
   std::string_view question = BackgroundQuestion;
   while (!question.empty()) {
@@ -67,7 +68,7 @@ BackgroundFinding AskBackground(int fd, bool utf8, const std::function<Micros()>
     }
   }
   const Micros deadline = now() + BackgroundAnswerBound;
-  KeyDecoder decoder(utf8);
+  KeyDecoder decoder(utf8, keys);
   std::vector<Key> ignored;
   while (true) {
     const Micros left = deadline - now();
@@ -96,7 +97,7 @@ BackgroundFinding AskBackground(int fd, bool utf8, const std::function<Micros()>
   }
 }
 
-BackgroundChoice FindBackground(int fd, bool utf8, std::string_view term,
+BackgroundChoice FindBackground(int fd, bool utf8, const KeyTable& keys, std::string_view term,
                                 const TerminalDescription& description, const char* colorfgbg,
                                 const std::function<Micros()>& now) {
   BackgroundChoice choice;
@@ -105,7 +106,7 @@ BackgroundChoice FindBackground(int fd, bool utf8, std::string_view term,
     return choice;
   }
   if (MayAskBackground(term, description)) {
-    BackgroundFinding finding = AskBackground(fd, utf8, now);
+    BackgroundFinding finding = AskBackground(fd, utf8, keys, now);
     choice.input = std::move(finding.input);
     choice.hung_up = finding.hung_up;
     if (finding.colour) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/key.hpp"
+#include "console/key_table.hpp"
 #include "console/renderer.hpp"
 #include "console/terminal/terminal_description.hpp"
 #include "console/terminal_reply.hpp"
@@ -56,8 +57,9 @@ struct BackgroundFinding {
 // Writes the question to `fd` (a terminal in raw, non-blocking mode) and
 // waits for the answer up to BackgroundAnswerBound, reading with the key
 // decoder's own rules so that the console later takes the same bytes the
-// same way.
-BackgroundFinding AskBackground(int fd, bool utf8, const std::function<Micros()>& now);
+// same way (`keys`: the console's own key table).
+BackgroundFinding AskBackground(int fd, bool utf8, const KeyTable& keys,
+                                const std::function<Micros()>& now);
 
 // The background of the terminal on `fd` (raw, non-blocking), asked where
 // that is safe, else told by the terminal's name or by COLORFGBG
@@ -67,7 +69,7 @@ struct BackgroundChoice {
   std::vector<ArrivedInput> input;
   bool hung_up = false;
 };
-BackgroundChoice FindBackground(int fd, bool utf8, std::string_view term,
+BackgroundChoice FindBackground(int fd, bool utf8, const KeyTable& keys, std::string_view term,
                                 const TerminalDescription& description, const char* colorfgbg,
                                 const std::function<Micros()>& now);
 

@@ -1,6 +1,7 @@
 // Every text readable on light and dark terminals, whatever they answer to
 // the question for their background, in every colour depth.
 #include <algorithm>
+#include <csignal>
 #include <iostream>
 
 #include "tests/e2e/player.hpp"
@@ -142,6 +143,52 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BackdropCase>& param) {
       return std::string(param.param.name);
     });
+
+// The PC screen whole: every cell of the screen on the PC's black.
+testing::AssertionResult AllOnBlack(const EmulatedScreen& screen) {
+  for (int r = 1; r <= screen.Rows(); ++r) {
+    for (int c = 1; c <= screen.Columns(); ++c) {
+      if (screen.DrawnBackground(r, c) != Rgb8{}) {
+        return testing::AssertionFailure() << "row " << r << " column " << c << " is not on black";
+      }
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+class LightRedrawTest : public E2eTest {};
+
+TEST_F(LightRedrawTest, ResizeAndSuspendRedrawOnThePcScreen) {
+  StartOptions options;
+  options.theme = XtermLightTheme();
+  Session& game = Launch(kProgram, options);
+  Player player(game);
+  ASSERT_TRUE(player.SeeTitle());
+  EXPECT_TRUE(AllOnBlack(game.Screen()));
+
+  // The cells the resize adds are the terminal's until the redraw.
+  const auto redrawn = [&] {
+    return AllOnBlack(game.Screen()) && game.Screen().Cursor() == Position{8, 1} &&
+           game.Screen().RowText(7) == kTitleBlue;
+  };
+  game.Resize(30, 100);
+  ASSERT_TRUE(game.WaitFor("the title redrawn on black at the new size", redrawn));
+  EXPECT_GE(RowContrast(game.Screen(), 7), kTitleFloor);
+
+  // Stopped, the terminal is the shell's: its own colours below the cursor.
+  game.Type("\x1a");
+  ASSERT_TRUE(game.WaitForStop());
+  EXPECT_TRUE(HandsTerminalBack(game));
+  EXPECT_EQ(game.Screen().DrawnBackground(30, 100), options.theme.background);
+  game.SignalGroup(SIGCONT);
+  ASSERT_TRUE(game.WaitForContinue());
+  ASSERT_TRUE(game.WaitFor("the title redrawn on black after fg", redrawn));
+  EXPECT_GE(RowContrast(game.Screen(), 2), kTitleFloor);
+
+  game.Type("\x03");
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(), 255));
+  EXPECT_TRUE(HandsTerminalBack(game));
+}
 
 }  // namespace
 }  // namespace quorrin::e2e

@@ -5,7 +5,9 @@
 //   quorrin_screenshots [PROGRAM [DIRECTORY]]
 //
 // The pictures are title.svg (the title screen), prompt.svg (the speed
-// prompt with a level typed) and round.svg (the second digit of round 2).
+// prompt with a level typed) and round.svg (the second digit of round 2) on
+// a dark terminal, and title-light.svg and round-light.svg on a light one
+// (xterm's default colours), drawn in the colours the terminal shows.
 #include <unistd.h>
 
 #include <array>
@@ -52,18 +54,43 @@ std::string_view Colour(int pc_colour, std::string_view fallback) {
 
 // How a cell is drawn: its glyph's colour and weight, and what lies behind.
 struct Look {
-  std::string_view fg;
-  std::string_view bg;
+  std::string fg;
+  std::string bg;
   bool bold = false;
   bool operator==(const Look&) const = default;
 };
 
-Look LookOf(const Cell& cell) {
-  Look look{Colour(cell.fg, kDefaultForeground), Colour(cell.bg, kDefaultBackground), cell.bold};
-  if (cell.reverse) {
-    look = {Colour(cell.bg, kDefaultBackground), Colour(cell.fg, kDefaultForeground), cell.bold};
-  }
-  return look;
+// The colours of a picture: the PC's palette on a dark terminal, or the
+// colours the emulated terminal resolved for each cell.
+struct Painting {
+  std::string default_fg;
+  std::string default_bg;
+  std::function<Look(int row, int column)> look;
+};
+
+Painting PcPainting(const Snapshot& screen) {
+  return {std::string(kDefaultForeground), std::string(kDefaultBackground),
+          [&screen](int row, int column) {
+            const Cell& cell = screen.At(row, column);
+            Look look{std::string(Colour(cell.fg, kDefaultForeground)),
+                      std::string(Colour(cell.bg, kDefaultBackground)), cell.bold};
+            if (cell.reverse) std::swap(look.fg, look.bg);
+            return look;
+          }};
+}
+
+std::string Hex(const Rgb8& colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", colour.red, colour.green, colour.blue);
+  return text;
+}
+
+Painting DrawnPainting(const EmulatedScreen& screen) {
+  const Theme& theme = screen.CurrentTheme();
+  return {Hex(theme.foreground), Hex(theme.background), [&screen](int row, int column) {
+            return Look{Hex(screen.DrawnForeground(row, column)),
+                        Hex(screen.DrawnBackground(row, column)), screen.At(row, column).bold};
+          }};
 }
 
 void AppendEscaped(std::string& out, char32_t glyph) {
@@ -95,7 +122,9 @@ int Top(int row) {
 // The screen as an SVG picture: every cell at its place in the grid, one
 // <text> per run of cells that look alike. Each glyph gets its own x, so the
 // columns stay exact whatever the width of the font that shows them.
-std::string ToSvg(const Snapshot& screen, bool cursor_visible, std::string_view title) {
+std::string ToSvg(const Snapshot& screen, const Painting& paint, bool cursor_visible,
+                  std::string_view title) {
+  const auto LookOf = [&](int row, int column) { return paint.look(row, column); };
   const int width = 2 * kPadding + screen.columns * kCellWidth;
   const int height = 2 * kPadding + screen.rows * kCellHeight;
   std::ostringstream svg;
@@ -103,15 +132,15 @@ std::string ToSvg(const Snapshot& screen, bool cursor_visible, std::string_view 
       << "\" viewBox=\"0 0 " << width << ' ' << height << "\" role=\"img\">\n"
       << "<title>" << title << "</title>\n"
       << "<rect width=\"" << width << "\" height=\"" << height << "\" rx=\"6\" fill=\""
-      << kDefaultBackground << "\"/>\n";
+      << paint.default_bg << "\"/>\n";
 
   // Backgrounds first, so that no glyph is hidden behind one.
   for (int row = 1; row <= screen.rows; ++row) {
     for (int column = 1; column <= screen.columns;) {
-      const std::string_view bg = LookOf(screen.At(row, column)).bg;
+      const std::string bg = LookOf(row, column).bg;
       int end = column + 1;
-      while (end <= screen.columns && LookOf(screen.At(row, end)).bg == bg) ++end;
-      if (bg != kDefaultBackground) {
+      while (end <= screen.columns && LookOf(row, end).bg == bg) ++end;
+      if (bg != paint.default_bg) {
         svg << "<rect x=\"" << X(column) << "\" y=\"" << Top(row) << "\" width=\""
             << (end - column) * kCellWidth << "\" height=\"" << kCellHeight << "\" fill=\"" << bg
             << "\"/>\n";
@@ -130,12 +159,12 @@ std::string ToSvg(const Snapshot& screen, bool cursor_visible, std::string_view 
         continue;
       }
       // A blank's glyph colour does not show, so blanks join any run.
-      const Look look = LookOf(screen.At(row, column));
+      const Look look = LookOf(row, column);
       int last = column;
       for (int c = column + 1; c <= screen.columns; ++c) {
         const Cell& cell = screen.At(row, c);
         if (cell.Blank()) continue;
-        if (LookOf(cell) != look) break;
+        if (LookOf(row, c) != look) break;
         last = c;
       }
       std::string xs;
@@ -156,7 +185,7 @@ std::string ToSvg(const Snapshot& screen, bool cursor_visible, std::string_view 
   if (cursor_visible) {
     svg << "<rect x=\"" << X(screen.cursor.column) << "\" y=\""
         << Top(screen.cursor.row) + kCellHeight - 3 << "\" width=\"" << kCellWidth
-        << "\" height=\"2\" fill=\"" << kDefaultForeground << "\"/>\n";
+        << "\" height=\"2\" fill=\"" << paint.default_fg << "\"/>\n";
   }
   svg << "</svg>\n";
   return svg.str();
@@ -167,9 +196,11 @@ struct Picture {
   std::string svg;
 };
 
-Picture Take(const Session& game, std::string file, std::string_view title) {
+Picture Take(const Session& game, std::string file, std::string_view title, bool drawn) {
   const EmulatedScreen& screen = game.Screen();
-  return {std::move(file), ToSvg(screen.Take(), screen.CursorVisible(), title)};
+  const Snapshot snapshot = screen.Take();
+  const Painting paint = drawn ? DrawnPainting(screen) : PcPainting(snapshot);
+  return {std::move(file), ToSvg(snapshot, paint, screen.CursorVisible(), title)};
 }
 
 bool RowBlank(const EmulatedScreen& screen, int row) {
@@ -201,23 +232,31 @@ void Expect(Session& game, const testing::AssertionResult& result) {
 
 // The whole presentation of a digit: the digit and the cursor on the line
 // below it, then the clear. Returns the digit.
-int WatchDigit(Session& game, const std::string& which, std::optional<Picture>* picture = nullptr) {
+// On a light terminal the game draws in the PC's own 256-colour shades.
+int WatchDigit(Session& game, const std::string& which, bool light,
+               std::optional<Picture>* picture = nullptr) {
   const EmulatedScreen& screen = game.Screen();
   std::optional<int> digit;
   Expect(game, game.WaitFor(which + " alone at the top-left, the cursor below it", [&] {
-    digit = LoneDigit(screen, kWhite);
+    digit = LoneDigit(screen, light ? kOtherColour : kWhite);
     return digit.has_value() && screen.Cursor() == Position{2, 1};
   }));
   if (picture != nullptr) {
-    *picture = Take(game, "round.svg", "Quorrin: a digit of the sequence, alone on the screen");
+    *picture = Take(game, light ? "round-light.svg" : "round.svg",
+                    light ? "Quorrin on a light terminal: a digit of the sequence"
+                          : "Quorrin: a digit of the sequence, alone on the screen",
+                    light);
   }
   Expect(game,
          game.WaitFor("the clear after " + which, [&] { return ClearWithCursorHome(screen); }));
   return *digit;
 }
 
-std::vector<Picture> Play(const std::string& program) {
-  std::unique_ptr<Session> started = Session::Start(program);
+// On a light terminal (xterm's default colours) only the title and a digit.
+std::vector<Picture> Play(const std::string& program, bool light) {
+  StartOptions options;
+  if (light) options.theme = XtermLightTheme();
+  std::unique_ptr<Session> started = Session::Start(program, options);
   Session& game = *started;
   const EmulatedScreen& screen = game.Screen();
   std::vector<Picture> pictures;
@@ -225,7 +264,9 @@ std::vector<Picture> Play(const std::string& program) {
   Expect(game, game.WaitFor("the title, the cursor below it", [&] {
     return !RowBlank(screen, 2) && !RowBlank(screen, 7) && screen.Cursor() == Position{8, 1};
   }));
-  pictures.push_back(Take(game, "title.svg", "Quorrin: the title screen"));
+  pictures.push_back(
+      light ? Take(game, "title-light.svg", "Quorrin on a light terminal: the title screen", true)
+            : Take(game, "title.svg", "Quorrin: the title screen", false));
 
   // The key is kept until the title's seven seconds are over.
   game.Type(" ");
@@ -241,10 +282,13 @@ std::vector<Picture> Play(const std::string& program) {
   Expect(game, game.WaitFor("the level echoed", [&] {
     return screen.RowText(2) == "5" && screen.Cursor() == Position{2, 2};
   }));
-  pictures.push_back(Take(game, "prompt.svg", "Quorrin: the speed prompt with level 5 typed"));
+  if (!light) {
+    pictures.push_back(
+        Take(game, "prompt.svg", "Quorrin: the speed prompt with level 5 typed", false));
+  }
   game.Type("\r");
 
-  const int first = WatchDigit(game, "the digit of round 1");
+  const int first = WatchDigit(game, "the digit of round 1", light);
   const char answer = static_cast<char>('0' + first);
   game.Type(std::string_view(&answer, 1));
   Expect(game, game.WaitFor("the answer echoed", [&] {
@@ -253,9 +297,9 @@ std::vector<Picture> Play(const std::string& program) {
   Expect(game,
          game.WaitFor("the clear after the answer", [&] { return ClearWithCursorHome(screen); }));
 
-  WatchDigit(game, "digit 1 of round 2");
+  WatchDigit(game, "digit 1 of round 2", light);
   std::optional<Picture> round;
-  WatchDigit(game, "digit 2 of round 2", &round);
+  WatchDigit(game, "digit 2 of round 2", light, &round);
   pictures.push_back(std::move(*round));
 
   game.Type("\x03");
@@ -281,7 +325,10 @@ int main(int argc, char** argv) {
 
   std::vector<Picture> pictures;
   try {
-    pictures = Play(program);
+    for (const bool light : {false, true}) {
+      std::vector<Picture> taken = Play(program, light);
+      pictures.insert(pictures.end(), taken.begin(), taken.end());
+    }
   } catch (const Failed&) {
     return 1;
   }
