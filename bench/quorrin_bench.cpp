@@ -604,6 +604,7 @@ DeviceComparison CompareDevices(const std::vector<GameResult>& games,
   for (std::size_t i = 0; i < games.size() && i < portable.size(); ++i) {
     const GameResult& t = games[i];
     const GameResult& p = portable[i];
+    if (t.plan.light) continue;
     const int pace = 1000 - 100 * t.plan.level;
     c.pauses.push_back({"Digit on screen, level " + std::to_string(t.plan.level) + ", " +
                             std::to_string(pace) + " ms",
@@ -677,7 +678,10 @@ int Main(int argc, char** argv) {
     for (std::size_t i = 0; i < plans.size(); ++i) {
       threads.emplace_back([&, i] { games[i] = Bot(game, plans[i]).Run(); });
     }
+    // The light terminal's game is there for its bytes, which do not
+    // depend on the device.
     for (std::size_t i = 0; i < portable_games.size(); ++i) {
+      if (plans[i].light) continue;
       threads.emplace_back([&, i] { portable_games[i] = Bot(portable_game, plans[i]).Run(); });
     }
     if (!portable_game.empty()) {

@@ -5,25 +5,27 @@
 #include <optional>
 
 #include "console/cp437.hpp"
+#include "console/key_table.hpp"
 
 namespace quorrin {
 namespace {
 
-// A key without a character: its scan codes plain, with Shift, Ctrl and Alt.
+// The keys without a character, by the browser's name for them; their
+// codes with each modifier are the console's own.
 struct SpecialKey {
   std::string_view code;
-  std::uint8_t plain, shift, ctrl, alt;
+  PcKey key;
 };
 
 constexpr SpecialKey SpecialKeys[] = {
-    {"F1", 59, 84, 94, 104},         {"F2", 60, 85, 95, 105},          {"F3", 61, 86, 96, 106},
-    {"F4", 62, 87, 97, 107},         {"F5", 63, 88, 98, 108},          {"F6", 64, 89, 99, 109},
-    {"F7", 65, 90, 100, 110},        {"F8", 66, 91, 101, 111},         {"F9", 67, 92, 102, 112},
-    {"F10", 68, 93, 103, 113},       {"F11", 133, 135, 137, 139},      {"F12", 134, 136, 138, 140},
-    {"Home", 71, 71, 119, 151},      {"ArrowUp", 72, 72, 141, 152},    {"PageUp", 73, 73, 132, 153},
-    {"ArrowLeft", 75, 75, 115, 155}, {"ArrowRight", 77, 77, 116, 157}, {"End", 79, 79, 117, 159},
-    {"ArrowDown", 80, 80, 145, 160}, {"PageDown", 81, 81, 118, 161},   {"Insert", 82, 82, 146, 162},
-    {"Delete", 83, 83, 147, 163},
+    {"F1", FunctionKey(1)},     {"F2", FunctionKey(2)},       {"F3", FunctionKey(3)},
+    {"F4", FunctionKey(4)},     {"F5", FunctionKey(5)},       {"F6", FunctionKey(6)},
+    {"F7", FunctionKey(7)},     {"F8", FunctionKey(8)},       {"F9", FunctionKey(9)},
+    {"F10", FunctionKey(10)},   {"F11", FunctionKey(11)},     {"F12", FunctionKey(12)},
+    {"Home", PcKey::Home},      {"ArrowUp", PcKey::Up},       {"PageUp", PcKey::PgUp},
+    {"ArrowLeft", PcKey::Left}, {"ArrowRight", PcKey::Right}, {"End", PcKey::End},
+    {"ArrowDown", PcKey::Down}, {"PageDown", PcKey::PgDn},    {"Insert", PcKey::Ins},
+    {"Delete", PcKey::Del},
 };
 
 // The keypad's keys when NumLock is off: they are the cursor keys.
@@ -124,9 +126,11 @@ PcKeyPress Translate(const BrowserKey& key) {
   std::string_view code = key.code;
   if (const KeypadKey* k = Find(KeypadKeys, code); k && key.character == 0) code = k->as;
   if (const SpecialKey* s = Find(SpecialKeys, code)) {
-    if (key.alt) return Special(s->alt);
-    if (key.ctrl) return Special(s->ctrl);
-    return Special(key.shift ? s->shift : s->plain);
+    const KeyMod mod = key.alt     ? KeyMod::Alt
+                       : key.ctrl  ? KeyMod::Ctrl
+                       : key.shift ? KeyMod::Shift
+                                   : KeyMod::None;
+    return PcKeyPress{PcKeyPress::Press, PcSpecial(s->key, mod)};
   }
 
   // Keys whose character is a control code.
