@@ -21,29 +21,18 @@ using Pc = PcKey;
 using Mod = KeyMod;
 using enum PcKey;
 
-constexpr Pc FKey(int n) {
-  return FunctionKey(n);
-}
-
 constexpr std::uint8_t ShiftTabScan = 15;
 constexpr std::uint8_t AltOScan = 24;
 constexpr std::uint8_t AltPScan = 25;
 // The PC's Ctrl-2, the key a terminal reports as NUL.
 constexpr std::uint8_t CtrlTwoScan = 3;
 
-Key SpecialKey(Pc key, Mod mod) {
-  return PcSpecial(key, mod);
-}
-
-Mod ModFromParam(int m) {
-  return ModFromParameter(m);
-}
-
 // Cursor keys and Home/End share their finals between ESC [ and ESC O, as do
 // F1..F4 (xterm sends them modified as ESC [ 1 ; m P).
 std::optional<Pc> KeyForFinal(std::uint8_t f) {
   constexpr std::string_view Finals = "ABCDHFPQRS";
-  constexpr Pc Keys[] = {Up, Down, Right, Left, Home, End, FKey(1), FKey(2), FKey(3), FKey(4)};
+  constexpr Pc Keys[] = {Up,  Down,           Right,          Left,           Home,
+                         End, FunctionKey(1), FunctionKey(2), FunctionKey(3), FunctionKey(4)};
   const auto i = Finals.find(static_cast<char>(f));
   if (i == std::string_view::npos) return std::nullopt;
   return Keys[i];
@@ -62,9 +51,31 @@ std::optional<Pc> ArrowForLowerFinal(std::uint8_t f) {
 std::optional<Pc> NumberedKey(int n) {
   constexpr Pc X = static_cast<Pc>(PcKeyCount);
   constexpr Pc Keys[] = {
-      X,       Home,    Ins,     Del,      End,     PgUp,     PgDn,     Home, End,
-      X,       X,       FKey(1), FKey(2),  FKey(3), FKey(4),  FKey(5),  X,    FKey(6),
-      FKey(7), FKey(8), FKey(9), FKey(10), X,       FKey(11), FKey(12),
+      X,
+      Home,
+      Ins,
+      Del,
+      End,
+      PgUp,
+      PgDn,
+      Home,
+      End,
+      X,
+      X,
+      FunctionKey(1),
+      FunctionKey(2),
+      FunctionKey(3),
+      FunctionKey(4),
+      FunctionKey(5),
+      X,
+      FunctionKey(6),
+      FunctionKey(7),
+      FunctionKey(8),
+      FunctionKey(9),
+      FunctionKey(10),
+      X,
+      FunctionKey(11),
+      FunctionKey(12),
   };
   if (n < 0 || n >= static_cast<int>(std::size(Keys)) || Keys[n] == X) return std::nullopt;
   return Keys[n];
@@ -79,17 +90,12 @@ std::optional<std::uint8_t> KeypadChar(std::uint8_t f) {
   return static_cast<std::uint8_t>(Chars[i]);
 }
 
-// ESC then a key: the PC's Alt scan code, for the keys that have one.
-std::optional<std::uint8_t> AltScan(std::uint8_t b) {
-  return AltScanForChar(b);
-}
-
 // The VT220's F13..F20 (ESC [ 25 ~ .. ESC [ 34 ~), which rxvt and the Linux
 // console send for Shift+F3..F10; Shift+F1 and F2 are F11 and F12 there.
 std::optional<Pc> ShiftedFunctionKey(int n) {
   constexpr int Numbers[] = {25, 26, 28, 29, 31, 32, 33, 34};
   for (int i = 0; i < static_cast<int>(std::size(Numbers)); ++i) {
-    if (Numbers[i] == n) return FKey(3 + i);
+    if (Numbers[i] == n) return FunctionKey(3 + i);
   }
   return std::nullopt;
 }
@@ -150,8 +156,7 @@ void KeyDecoder::Step(std::uint8_t b, std::vector<Key>& out) {
     // held like the built-in $ forms.
     const bool goes_on = state_ == State::Seq && b >= 0x20 && b <= 0x3F;
     if (binding && !goes_on) {
-      const bool sequence = pending_length_ > 1 && (pending_[1] == '[' || pending_[1] == 'O');
-      EmitKey(*binding, sequence, out);
+      EmitKey(*binding, PendingIsSequence(), out);
       return;
     }
   }
@@ -170,6 +175,10 @@ void KeyDecoder::StartPending() {
   pending_[0] = EscByteValue;
   pending_length_ = 1;
   pending_overflow_ = false;
+}
+
+bool KeyDecoder::PendingIsSequence() const {
+  return pending_length_ > 1 && (pending_[1] == '[' || pending_[1] == 'O');
 }
 
 std::optional<Key> KeyDecoder::TableKey() const {
@@ -233,8 +242,7 @@ void KeyDecoder::TimeOut(std::vector<Key>& out) {
     // A binding that longer ones extend, left alone by the terminal.
     const KeyTable::Match match = table_.Look(std::span(pending_.data(), pending_length_));
     if (match.exact) {
-      const bool sequence = pending_length_ > 1 && (pending_[1] == '[' || pending_[1] == 'O');
-      EmitKey(match.key, sequence, out);
+      EmitKey(match.key, PendingIsSequence(), out);
       return;
     }
   }
@@ -350,7 +358,7 @@ void KeyDecoder::EscByte(std::uint8_t b, std::vector<Key>& out) {
     default:
       break;
   }
-  if (const auto scan = AltScan(b)) {
+  if (const auto scan = AltScanForChar(b)) {
     out.push_back(Key::Special(*scan));
   } else if (b >= 0x80 && utf8_) {
     StartUtf8(b, true);  // consume the whole character, then drop it
@@ -440,23 +448,23 @@ void KeyDecoder::FinishCsi(std::uint8_t f, std::vector<Key>& out) {
   }
   if (param_count_ > 2) return;
   const int first = Param(0);
-  const Mod mod = ModFromParam(Param(1));
+  const Mod mod = ModFromParameter(Param(1));
   if (param_count_ == 0) {
     // st outside keypad-transmit mode: editing functions in place of keys.
     constexpr std::string_view Finals = "PJL";
     constexpr Pc Keys[] = {Del, End, Ins};
     constexpr Mod Mods[] = {Mod::None, Mod::Ctrl, Mod::Ctrl};
     if (const auto i = Finals.find(static_cast<char>(f)); i != std::string_view::npos) {
-      out.push_back(SpecialKey(Keys[i], Mods[i]));
+      out.push_back(PcSpecial(Keys[i], Mods[i]));
       return;
     }
   }
   if (f == 'h' && param_count_ == 1 && first == 4) {
-    out.push_back(SpecialKey(Ins, Mod::None));  // st: insert mode on
+    out.push_back(PcSpecial(Ins, Mod::None));  // st: insert mode on
     return;
   }
   if (const auto key = KeyForFinal(f)) {
-    if (first <= 1) out.push_back(SpecialKey(*key, mod));
+    if (first <= 1) out.push_back(PcSpecial(*key, mod));
   } else if (f == 'Z') {
     if (first <= 1 && (mod == Mod::None || mod == Mod::Shift)) {
       out.push_back(Key::Special(ShiftTabScan));
@@ -469,12 +477,12 @@ void KeyDecoder::FinishCsi(std::uint8_t f, std::vector<Key>& out) {
     if (!numbered) return;
     const Mod base = shifted ? Mod::Shift : Mod::None;
     if (f == '~') {
-      out.push_back(SpecialKey(*numbered, Param(1) >= 0 ? mod : base));
+      out.push_back(PcSpecial(*numbered, Param(1) >= 0 ? mod : base));
     } else if (param_count_ <= 1) {
-      out.push_back(SpecialKey(*numbered, f == '$' ? Mod::Shift : Mod::Ctrl));
+      out.push_back(PcSpecial(*numbered, f == '$' ? Mod::Shift : Mod::Ctrl));
     }
   } else if (const auto arrow = ArrowForLowerFinal(f)) {
-    if (param_count_ == 0) out.push_back(SpecialKey(*arrow, Mod::Shift));  // rxvt
+    if (param_count_ == 0) out.push_back(PcSpecial(*arrow, Mod::Shift));  // rxvt
   }
 }
 
@@ -489,18 +497,18 @@ void KeyDecoder::FinishSs3(std::uint8_t f, std::vector<Key>& out) {
     return;
   }
   if (const auto key = KeyForFinal(f)) {
-    out.push_back(SpecialKey(*key, ModFromParam(m)));
+    out.push_back(PcSpecial(*key, ModFromParameter(m)));
   } else if (const auto c = KeypadChar(f)) {
     out.push_back(Key::Char(*c));
   } else if (const auto arrow = ArrowForLowerFinal(f)) {
-    if (param_count_ == 0) out.push_back(SpecialKey(*arrow, Mod::Ctrl));  // rxvt
+    if (param_count_ == 0) out.push_back(PcSpecial(*arrow, Mod::Ctrl));  // rxvt
   }
 }
 
 void KeyDecoder::LinuxFKeyByte(std::uint8_t b, std::vector<Key>& out) {
   state_ = State::Ground;
   if (b >= 'A' && b <= 'E') {
-    out.push_back(SpecialKey(static_cast<Pc>(b - 'A'), Mod::None));
+    out.push_back(PcSpecial(static_cast<Pc>(b - 'A'), Mod::None));
   } else if (b < 0x20 || b > 0x7E) {
     GroundByte(b, out);
   }

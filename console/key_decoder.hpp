@@ -59,6 +59,8 @@ class KeyDecoder {
   void StartPending();
   // The key of the table's binding that is the whole pending sequence.
   std::optional<Key> TableKey() const;
+  // The pending bytes are a CSI or SS3 sequence, not ESC and one byte.
+  bool PendingIsSequence() const;
   // Ends the pending sequence with its key: with Alt after ESC ESC when
   // it is a CSI or SS3 sequence, otherwise after an Esc of its own.
   void EmitKey(Key key, bool sequence, std::vector<Key>& out);

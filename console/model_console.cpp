@@ -22,9 +22,7 @@ void ModelConsole::OnKey(Key key) {
 }
 
 void ModelConsole::Enqueue(const std::vector<Key>& keys) {
-  for (const Key& key : keys) {
-    if (keys_.size() < KeyQueueCapacity) keys_.push_back(key);
-  }
+  for (const Key& key : keys) OnKey(key);
 }
 
 void ModelConsole::OnBreak() {

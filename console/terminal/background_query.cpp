@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "console/key_decoder.hpp"
+#include "console/terminal/write_fully.hpp"
 
 namespace quorrin {
 namespace {
@@ -53,20 +54,7 @@ Backdrop BackdropFor(Background background) {
 BackgroundFinding AskBackground(int fd, bool utf8, const KeyTable& keys,
                                 const std::function<Micros()>& now) {
   BackgroundFinding finding;
-  std::string_view question = BackgroundQuestion;
-  while (!question.empty()) {
-    const ssize_t n = write(fd, question.data(), question.size());
-    if (n > 0) {
-      question.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd out{fd, POLLOUT, 0};
-      poll(&out, 1, 10);
-    } else {
-      return finding;  // cannot even ask
-    }
-  }
+  if (!WriteFully(fd, BackgroundQuestion)) return finding;  // cannot even ask
   const Micros deadline = now() + BackgroundAnswerBound;
   KeyDecoder decoder(utf8, keys);
   std::vector<Key> ignored;

@@ -1,10 +1,7 @@
 #include "console/terminal/terminal_device.hpp"
 
-#include "console/terminal/terminfo_keys.hpp"
-
 #include <fcntl.h>
 #include <langinfo.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -20,6 +17,8 @@
 
 #include "console/terminal/colour_depth.hpp"
 #include "console/terminal/terminal_description.hpp"
+#include "console/terminal/terminfo_keys.hpp"
+#include "console/terminal/write_fully.hpp"
 
 namespace quorrin {
 namespace {
@@ -276,20 +275,7 @@ void TerminalDevice::Show(const ScreenModel& model) {
 }
 
 void TerminalDevice::WriteAll(const std::string& bytes) {
-  std::string_view rest = bytes;
-  while (!rest.empty()) {
-    const ssize_t n = write(fd_, rest.data(), rest.size());
-    if (n > 0) {
-      rest.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd out{fd_, POLLOUT, 0};
-      poll(&out, 1, -1);
-    } else {
-      HangUp();
-    }
-  }
+  if (!WriteFully(fd_, bytes)) HangUp();
 }
 
 void TerminalDevice::HangUp() {
