@@ -30,7 +30,8 @@ class ConsoleDevice {
     virtual void OnKey(Key key) = 0;
     // The player asked to break off the program (Ctrl-C).
     virtual void OnBreak() = 0;
-    // The window has a new size; the screen must be shown again whole.
+    // The window has a new size; the screen must be shown again whole, as
+    // much of it as fits.
     virtual void OnResize(int columns, int rows) = 0;
     // The terminal's contents were lost (the program was stopped and
     // continued); the screen must be shown again whole.
@@ -54,7 +55,8 @@ class ConsoleDevice {
     static_cast<void>(start);
     return deadline;
   }
-  // Makes the terminal show the model as it is now.
+  // Makes the terminal show the model as it is now: what fits of it where
+  // the window is smaller.
   virtual void Show(const ScreenModel& model) = 0;
   virtual TimeOfDay LocalTime() = 0;
   // Hands the terminal back and ends the process with `status`.

@@ -30,7 +30,10 @@ void ModelConsole::OnBreak() {
 }
 
 void ModelConsole::OnResize(int columns, int rows) {
-  model_.Resize(columns, rows);
+  // The screen stays as it was found at start, so that nothing written is
+  // lost: the device shows what fits of it in the new window.
+  static_cast<void>(columns);
+  static_cast<void>(rows);
   Show();
 }
 

@@ -55,7 +55,9 @@ void Keep(std::string& best, std::string candidate) {
 
 }  // namespace
 
-Renderer::Renderer(RenderOptions options) : options_(options) {
+Renderer::Renderer(RenderOptions options)
+    : options_(options),
+      paint_blanks_(options.backdrop == Backdrop::PcScreen && !options.erase_fills) {
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
     std::string bytes;
@@ -80,6 +82,7 @@ Renderer::Renderer(RenderOptions options) : options_(options) {
 }
 
 Renderer::Shown Renderer::Look(const Cell& cell) const {
+  if (cell.fg == UnpaintedColour) return Shown{' ', UnpaintedColour};
   const Glyph& g = glyphs_[cell.code];
   if (g.blank) return Shown{};
   if (options_.colours == ColourMode::None) return Shown{g.same_as, AnyColour};
@@ -289,7 +292,7 @@ void Renderer::PaintRow(Terminal& t, const Goal& goal, int r, int next_r, int ne
   while (tail > 0 && Blank(goal.At(r, tail - 1))) --tail;
   int dirty = tail;
   while (dirty < columns && Blank(t.At(r, dirty))) ++dirty;
-  if (dirty == columns) {
+  if (dirty == columns || paint_blanks_) {
     draw_changes(columns, out);
     return;
   }
@@ -378,6 +381,10 @@ void Renderer::PaintCheapest(Terminal& t, const ScreenModel& model, std::string&
   }
   std::string best_out;
   PaintChanges(t, goal, best_out);
+  if (paint_blanks_) {
+    out += best_out;
+    return;
+  }
 
   // Erasing below the first change, the start of its row or the top left,
   // or the whole screen, then drawing what is not blank. The erase and
@@ -431,7 +438,7 @@ void Renderer::Scroll(Terminal& t, std::uint64_t lines, std::string& out) const 
   t.row = t.rows - 1;
   const auto shift = static_cast<std::ptrdiff_t>(lines) * t.columns;
   std::copy(t.cells.begin() + shift, t.cells.end(), t.cells.begin());
-  std::fill(t.cells.end() - shift, t.cells.end(), Cell{});
+  std::fill(t.cells.end() - shift, t.cells.end(), paint_blanks_ ? Unpainted : Cell{});
 }
 
 void Renderer::Render(const ScreenModel& model, std::string& out) {
@@ -447,7 +454,8 @@ void Renderer::Render(const ScreenModel& model, std::string& out) {
     out += "\x1b[H\x1b[J";
     t.rows = model.Rows();
     t.columns = model.Columns();
-    t.cells.assign(static_cast<std::size_t>(t.rows * t.columns), Cell{});
+    t.cells.assign(static_cast<std::size_t>(t.rows) * static_cast<std::size_t>(t.columns),
+                   paint_blanks_ ? Unpainted : Cell{});
     t.row = 0;
     t.column = 0;
     t.column_known = true;

@@ -37,6 +37,9 @@ struct RenderOptions {
   bool utf8 = true;  // CP437 glyphs as UTF-8; ASCII stand-ins otherwise
   ColourMode colours = ColourMode::Bright16;
   Backdrop backdrop = Backdrop::Terminal;
+  // Erases fill cells with the current background (terminfo's bce). Where
+  // they do not, the PC screen's black is painted as blanks instead.
+  bool erase_fills = true;
 };
 
 class Renderer {
@@ -69,6 +72,10 @@ class Renderer {
   };
   // Blanks look the same in every colour, as does everything without colour.
   static constexpr std::uint8_t AnyColour = 0xFF;
+  // A terminal cell in the terminal's own background where the PC screen
+  // must be painted: it looks like no model cell.
+  static constexpr std::uint8_t UnpaintedColour = 0xFE;
+  static constexpr Cell Unpainted{' ', UnpaintedColour};
   static constexpr int UnknownSgr = -1;
   // The PC screen's background is set, the foreground is the terminal's.
   static constexpr int ScreenOnlySgr = DefaultForeground + 1;
@@ -147,6 +154,9 @@ class Renderer {
   void Scroll(Terminal& t, std::uint64_t lines, std::string& out) const;
 
   RenderOptions options_;
+  // The PC screen on a terminal whose erases leave its own background:
+  // erases are avoided, and blanks drawn.
+  bool paint_blanks_ = false;
   std::array<Glyph, 256> glyphs_{};
   Terminal terminal_;
   bool invalid_ = true;

@@ -22,8 +22,14 @@ class ScreenModel {
  public:
   static constexpr int DefaultColumns = 80;
   static constexpr int DefaultRows = 25;
+  // The largest screen kept, and shown of a larger window: well beyond the
+  // PC's largest text modes (132x60), and small enough that a huge window
+  // costs hardly more memory than an 80x25 one.
+  static constexpr int MaxColumns = 256;
+  static constexpr int MaxRows = 128;
 
-  // Sizes of 0 or less stand for an unknown size and give 80x25.
+  // Sizes of 0 or less stand for an unknown size and give 80x25; larger
+  // ones than the largest give the largest.
   ScreenModel(int columns = DefaultColumns, int rows = DefaultRows);
 
   int Columns() const { return columns_; }
@@ -45,6 +51,13 @@ class ScreenModel {
   // Keeps what fits of the old contents, anchored top-left, and pulls the
   // cursor inside.
   void Resize(int columns, int rows);
+  // What a window of `columns` x `rows` shows of this screen, into `view`:
+  // the part that fits from the top left, blanks beyond it, the cursor
+  // pulled inside, at most the largest size. Its scrolls are this screen's
+  // only where the view reaches the window's bottom row, where a line feed
+  // scrolls the window as this screen scrolls; elsewhere `view` keeps its
+  // own count.
+  void ShowIn(int columns, int rows, ScreenModel& view) const;
 
   // Counters the renderer compares with what it has already shown.
   std::uint64_t Scrolls() const { return scrolls_; }
@@ -56,6 +69,9 @@ class ScreenModel {
 
  private:
   void LineFeed();
+  // Sizes as the constructor takes them.
+  static int BoundColumns(int columns);
+  static int BoundRows(int rows);
   Cell& CellAt(int row, int column) {
     return cells_[static_cast<std::size_t>(row * columns_ + column)];
   }

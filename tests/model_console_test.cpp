@@ -176,15 +176,22 @@ TEST_F(ModelConsoleTest, AFloodOfKeysIsBounded) {
   EXPECT_EQ(console_.QueuedKeys(), ModelConsole::KeyQueueCapacity);
 }
 
-TEST_F(ModelConsoleTest, AResizeReshapesTheScreen) {
-  device_.Resize(Ms(5), 40, 20);
+// The window's size changes what is shown, not the screen: nothing written
+// is lost to a smaller window.
+TEST_F(ModelConsoleTest, AResizeKeepsTheWholeScreenAndShowsItAgain) {
+  int shown_after_resize = 0;
+  device_.on_show = [&](const ScreenModel&, Micros now) {
+    if (now >= Ms(5)) ++shown_after_resize;
+  };
+  device_.Resize(Ms(5), 4, 2);
   Run([&](Console& c) {
-    c.PutText("abc");
+    c.PutText("abcdefgh");
     c.PauseMs(10);
   });
-  EXPECT_EQ(console_.Screen().Columns(), 40);
-  EXPECT_EQ(console_.Screen().Rows(), 20);
-  EXPECT_EQ(console_.Screen().RowText(0), "abc");
+  EXPECT_EQ(console_.Screen().Columns(), 80);
+  EXPECT_EQ(console_.Screen().Rows(), 25);
+  EXPECT_EQ(console_.Screen().RowText(0), "abcdefgh");
+  EXPECT_EQ(shown_after_resize, 1);
 }
 
 TEST_F(ModelConsoleTest, PutNumberWritesSignedDecimal) {

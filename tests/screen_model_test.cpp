@@ -134,5 +134,72 @@ TEST(ScreenModelTest, ResizeKeepsWhatFitsAndPullsTheCursorInside) {
   EXPECT_EQ(m.RowText(1), " gz");
 }
 
+TEST(ScreenModelTest, SizesBeyondTheLargestGiveTheLargest) {
+  ScreenModel m(65535, 65535);
+  EXPECT_EQ(m.Columns(), ScreenModel::MaxColumns);
+  EXPECT_EQ(m.Rows(), ScreenModel::MaxRows);
+  m.Resize(1 << 30, 1 << 30);
+  EXPECT_EQ(m.Columns(), ScreenModel::MaxColumns);
+  EXPECT_EQ(m.Rows(), ScreenModel::MaxRows);
+}
+
+// A screen of 6x4 with text in every row and the cursor at the bottom right.
+ScreenModel WrittenScreen() {
+  ScreenModel m(6, 4);
+  m.SetForeground(14);
+  for (char c : std::string("abcdef12\r\n g\r\n    x")) m.Put(static_cast<std::uint8_t>(c));
+  return m;
+}
+
+TEST(ScreenModelTest, AViewShowsWhatFitsAndLeavesTheScreenWhole) {
+  const ScreenModel m = WrittenScreen();
+  ASSERT_EQ(m.CursorRow(), 3);
+  ASSERT_EQ(m.CursorColumn(), 5);
+  ScreenModel view;
+  m.ShowIn(3, 2, view);
+  EXPECT_EQ(view.Columns(), 3);
+  EXPECT_EQ(view.Rows(), 2);
+  EXPECT_EQ(view.RowText(0), "abc");
+  EXPECT_EQ(view.RowText(1), "12");
+  EXPECT_EQ(view.At(0, 0).fg, 14);
+  EXPECT_EQ(view.CursorRow(), 1);
+  EXPECT_EQ(view.CursorColumn(), 2);
+
+  // The same view again larger: everything is back, blanks beyond.
+  m.ShowIn(8, 5, view);
+  EXPECT_EQ(view.RowText(0), "abcdef");
+  EXPECT_EQ(view.RowText(1), "12");
+  EXPECT_EQ(view.RowText(2), " g");
+  EXPECT_EQ(view.RowText(3), "    x");
+  EXPECT_EQ(view.RowText(4), "");
+  EXPECT_EQ(view.At(0, 7), Cell{});
+  EXPECT_EQ(view.CursorRow(), 3);
+  EXPECT_EQ(view.CursorColumn(), 5);
+  EXPECT_EQ(m.Columns(), 6);
+
+  m.ShowIn(65535, 65535, view);
+  EXPECT_EQ(view.Columns(), ScreenModel::MaxColumns);
+  EXPECT_EQ(view.Rows(), ScreenModel::MaxRows);
+  EXPECT_EQ(view.RowText(3), "    x");
+}
+
+// A line feed on the window's bottom row scrolls the window as the screen
+// scrolls; a view cut short of the window's bottom must not ask for one.
+TEST(ScreenModelTest, AViewScrollsOnlyWhereItReachesTheWindowsBottom) {
+  ScreenModel m(6, 4);
+  for (int i = 0; i < 5; ++i) m.EndLine();
+  ASSERT_EQ(m.Scrolls(), 2u);
+  ScreenModel view;
+  m.ShowIn(6, 3, view);
+  EXPECT_EQ(view.Scrolls(), 2u);
+  m.ShowIn(6, 9, view);
+  EXPECT_EQ(view.Scrolls(), 2u);
+  m.EndLine();
+  m.ShowIn(6, 1000, view);  // the view stops at the largest size
+  EXPECT_EQ(view.Scrolls(), 2u);
+  m.ShowIn(6, 9, view);
+  EXPECT_EQ(view.Scrolls(), 3u);
+}
+
 }  // namespace
 }  // namespace quorrin

@@ -82,17 +82,30 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(KeyModes, XtermStyleTerminalsGetKeypadTransmitAndAltAsEscSavedAndRestored) {
+// xterm's entry also sets the cursor's shape: the PC's blinking underline,
+// handed back as the user's own shape, not as the entry's Se (a block).
+TEST(KeyModes, XtermStyleTerminalsGetKeypadTransmitAltAsEscAndTheUnderlineCursor) {
   const KeyModes modes(TerminalDescription::Load("xterm-256color", -1));
-  EXPECT_EQ(modes.Take(), "\x1b[?1036s\x1b[?1036h\x1b[?1h\x1b=");
-  EXPECT_EQ(modes.Reassert(), "\x1b[?1036h\x1b[?1h\x1b=");
-  EXPECT_EQ(modes.HandBack(), "\x1b[?1l\x1b>\x1b[?1036r");
+  EXPECT_EQ(modes.Take(), "\x1b[?1036s\x1b[?1036h\x1b[?1h\x1b=\x1b[3 q");
+  EXPECT_EQ(modes.Reassert(), "\x1b[?1036h\x1b[?1h\x1b=\x1b[3 q");
+  EXPECT_EQ(modes.HandBack(), "\x1b[?1l\x1b>\x1b[?1036r\x1b[0 q");
+}
+
+TEST(KeyModes, TheCursorShapeComesFromTheEntrysOwnSs) {
+  const KeyModes modes(
+      TerminalDescription::FromCapabilities({}, {{"Ss", "\x1b[%p1%d q"}, {"Se", "\x1b[2 q"}}));
+  EXPECT_EQ(modes.Take(), "\x1b[3 q");
+  EXPECT_EQ(modes.Reassert(), "\x1b[3 q");
+  EXPECT_EQ(modes.HandBack(), "\x1b[0 q");
 }
 
 TEST(KeyModes, OtherTerminalsGetOnlyWhatTheirEntryNames) {
   const KeyModes rxvt(TerminalDescription::Load("rxvt-unicode-256color", -1));
   EXPECT_EQ(rxvt.Take(), "\x1b=");
   EXPECT_EQ(rxvt.HandBack(), "\x1b>");
+  // GNU screen's entry has no Ss: its keypad, but no cursor shape.
+  EXPECT_EQ(KeyModes(TerminalDescription::Load("screen", -1)).HandBack().find(" q"),
+            std::string::npos);
   for (const char* term : {"linux", "dumb", "no-such-terminal-here", ""}) {
     const KeyModes none(TerminalDescription::Load(term, -1));
     EXPECT_EQ(none.Take(), "") << term;

@@ -6,6 +6,9 @@ namespace {
 constexpr const char* SaveAltMode = "\x1b[?1036s";
 constexpr const char* SetAltMode = "\x1b[?1036h";
 constexpr const char* RestoreAltMode = "\x1b[?1036r";
+// DECSCUSR's blinking underline, and the terminal's default shape.
+constexpr int PcCursorShape = 3;
+constexpr const char* UsersCursorShape = "\x1b[0 q";
 
 // A terminal whose entry sets its keypad through DEC private modes parses
 // them, and so ignores one it does not have instead of showing it; the
@@ -28,6 +31,14 @@ KeyModes::KeyModes(const TerminalDescription& description) {
   take_ += smkx;
   reassert_ += smkx;
   hand_back_ = rmkx + hand_back_;
+  if (const auto shape = description.String("Ss")) {
+    const std::string pc_cursor = WithParameter(*shape, PcCursorShape);
+    if (!pc_cursor.empty()) {
+      take_ += pc_cursor;
+      reassert_ += pc_cursor;
+      hand_back_ += UsersCursorShape;
+    }
+  }
 }
 
 }  // namespace quorrin

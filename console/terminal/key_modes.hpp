@@ -2,7 +2,9 @@
 // hand them back: keypad-transmit mode as the terminfo entry names it
 // (smkx / rmkx), and Alt as an ESC prefix (xterm's private mode 1036,
 // metaSendsEscape), the terminal's own setting saved first and restored
-// exactly.
+// exactly. The PC's cursor, a blinking underline, goes with them where the
+// entry can set the shape (Ss), and the user's own shape comes back with
+// CSI 0 q: the entry's Se forces a block on some terminals.
 #pragma once
 
 #include <string>

@@ -14,6 +14,8 @@ namespace {
 // What the console asks of a description. ncurses' extended names
 // (kUP5 and the like) are found by name as the standard ones are.
 constexpr std::array NumberNames = {"colors"};
+// Background colour erase: erases fill with the current background.
+constexpr std::array FlagNames = {"bce"};
 
 // The standard key and mode capabilities, and the extended modified-key
 // names built from a base and a modifier digit (3 Alt, 5 Ctrl, ...).
@@ -29,8 +31,8 @@ constexpr std::array StringNames = {
     "kb2",  "kc1",  "kc3",
 };
 // What the console needs to know of the screen itself: whether the cursor
-// can be placed at all.
-constexpr std::array ScreenNames = {"cup"};
+// can be placed at all, and how to choose its shape (DECSCUSR).
+constexpr std::array ScreenNames = {"cup", "Ss"};
 constexpr std::array ModifiedBases = {"kUP",  "kDN", "kLFT", "kRIT", "kHOM",
                                       "kEND", "kIC", "kDC",  "kPRV", "kNXT"};
 constexpr std::array ModifierDigits = {'2', '3', '4', '5', '6', '7', '8'};
@@ -48,6 +50,9 @@ TerminalDescription TerminalDescription::Load(const std::string& term, int fd) {
   }
   TERMINAL* const loaded = cur_term;
   description.found_ = true;
+  for (const char* name : FlagNames) {
+    if (tigetflag(const_cast<char*>(name)) > 0) description.flags_.insert(name);
+  }
   for (const char* name : NumberNames) {
     const int value = tigetnum(const_cast<char*>(name));
     if (value >= 0) description.numbers_[name] = value;
@@ -70,9 +75,11 @@ TerminalDescription TerminalDescription::Load(const std::string& term, int fd) {
 }
 
 TerminalDescription TerminalDescription::FromCapabilities(
-    std::map<std::string, int> numbers, std::map<std::string, std::string> strings) {
+    std::map<std::string, int> numbers, std::map<std::string, std::string> strings,
+    std::set<std::string> flags) {
   TerminalDescription description;
   description.found_ = true;
+  description.flags_ = std::move(flags);
   description.numbers_ = std::move(numbers);
   description.strings_ = std::move(strings);
   return description;
@@ -88,6 +95,11 @@ std::optional<std::string> TerminalDescription::String(const std::string& name) 
   const auto it = strings_.find(name);
   if (it == strings_.end()) return std::nullopt;
   return it->second;
+}
+
+std::string WithParameter(const std::string& capability, int parameter) {
+  const char* expanded = tiparm(capability.c_str(), parameter);
+  return expanded != nullptr ? expanded : "";
 }
 
 }  // namespace quorrin

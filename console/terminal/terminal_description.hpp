@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace quorrin {
@@ -17,11 +18,14 @@ class TerminalDescription {
 
   // A description from known capabilities, for tests.
   static TerminalDescription FromCapabilities(std::map<std::string, int> numbers,
-                                              std::map<std::string, std::string> strings);
+                                              std::map<std::string, std::string> strings,
+                                              std::set<std::string> flags = {});
 
   bool Found() const { return found_; }
   // A numeric capability such as "colors"; nothing when absent.
   std::optional<int> Number(const std::string& name) const;
+  // Whether a boolean capability such as "bce" is present.
+  bool Flag(const std::string& name) const { return flags_.contains(name); }
   // A string capability such as "smkx", "kcuu1" or the extended "kUP5";
   // nothing when absent or cancelled.
   std::optional<std::string> String(const std::string& name) const;
@@ -30,6 +34,10 @@ class TerminalDescription {
   bool found_ = false;
   std::map<std::string, int> numbers_;
   std::map<std::string, std::string> strings_;
+  std::set<std::string> flags_;
 };
+
+// A parameterised string capability (such as "Ss") with its one parameter.
+std::string WithParameter(const std::string& capability, int parameter);
 
 }  // namespace quorrin

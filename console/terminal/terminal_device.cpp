@@ -98,8 +98,18 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
   const char* term_env = std::getenv("TERM");
   const std::string term = term_env != nullptr ? term_env : "";
   const TerminalDescription description = TerminalDescription::Load(term, fd);
-  const RenderOptions options{
+  // Every screen operation needs the cursor placed; a terminal that cannot
+  // would print the sequences. Said before the terminal is touched.
+  if (description.Found() && !description.String("cup")) {
+    error =
+        "this terminal (TERM=" + term + ") cannot place the cursor; run it in a terminal emulator";
+    close(fd);
+    return nullptr;
+  }
+  RenderOptions options{
       utf8, ColourDepth(description, std::getenv("NO_COLOR"), std::getenv("COLORTERM"))};
+  // Without an entry, the VT fallback erases in the current colours.
+  options.erase_fills = !description.Found() || description.Flag("bce");
   std::unique_ptr<TerminalDevice> device(new TerminalDevice(fd, found, utf8, options, description));
   device->waiter_ = OpenDeadlineWait(error);
   if (!device->waiter_) return nullptr;
@@ -167,8 +177,8 @@ void TerminalDevice::HandBack() {
 void TerminalDevice::ReadSize() {
   winsize size{};
   if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    columns_ = size.ws_col;
-    rows_ = size.ws_row;
+    columns_ = std::min<int>(size.ws_col, MaxWindowSize);
+    rows_ = std::min<int>(size.ws_row, MaxWindowSize);
   } else {
     columns_ = ScreenModel::DefaultColumns;
     rows_ = ScreenModel::DefaultRows;
@@ -270,7 +280,12 @@ void TerminalDevice::Wait(std::optional<Micros> deadline, Events& events) {
 
 void TerminalDevice::Show(const ScreenModel& model) {
   out_.clear();
-  renderer_.Render(model, out_);
+  if (model.Columns() == columns_ && model.Rows() == rows_) {
+    renderer_.Render(model, out_);
+  } else {
+    model.ShowIn(columns_, rows_, view_);
+    renderer_.Render(view_, out_);
+  }
   WriteAll(out_);
 }
 

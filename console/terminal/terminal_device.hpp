@@ -20,6 +20,10 @@ namespace quorrin {
 
 class TerminalDevice final : public ConsoleDevice {
  public:
+  // The largest window size taken from the terminal, in each direction,
+  // before anything is computed from it.
+  static constexpr int MaxWindowSize = 1000;
+
   // Opens the controlling terminal and takes it over; nullptr with a
   // message in `error` when there is none.
   static std::unique_ptr<TerminalDevice> Open(std::string& error);
@@ -70,6 +74,8 @@ class TerminalDevice final : public ConsoleDevice {
   std::string out_;
   int columns_ = ScreenModel::DefaultColumns;
   int rows_ = ScreenModel::DefaultRows;
+  // What the window shows of the game's screen when their sizes differ.
+  ScreenModel view_;
   std::unique_ptr<DeadlineWait> waiter_;
   std::vector<ArrivedInput> early_input_;
 };
