@@ -36,14 +36,14 @@ class E2eTest : public testing::Test {
 
 // What a program must leave behind on every way out: the terminal's modes
 // and keyboard modes as they were before it started, default colours, a
-// visible cursor and the normal screen.
+// visible cursor of the terminal's own (block) shape and the normal screen.
 inline testing::AssertionResult HandsTerminalBack(const Session& session) {
   const std::string modes = DescribeModesDifference(session.ModesAtStart(), session.Modes());
   const EmulatedScreen& screen = session.Screen();
   const std::string key_modes =
       DescribeKeyModesDifference(session.KeyModesAtStart(), screen.KeyModes());
   if (modes.empty() && key_modes.empty() && screen.PenIsDefault() && screen.CursorVisible() &&
-      !screen.AltScreen()) {
+      screen.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK && !screen.AltScreen()) {
     return testing::AssertionSuccess();
   }
   auto failure = testing::AssertionFailure() << "the terminal was not handed back:";
@@ -52,6 +52,7 @@ inline testing::AssertionResult HandsTerminalBack(const Session& session) {
   if (!screen.PenIsDefault())
     failure << " colours not reset (pen " << screen.PenDescription() << ");";
   if (!screen.CursorVisible()) failure << " cursor hidden;";
+  if (screen.CursorShape() != VTERM_PROP_CURSORSHAPE_BLOCK) failure << " cursor not a block;";
   if (screen.AltScreen()) failure << " still on the alternate screen;";
   return failure;
 }

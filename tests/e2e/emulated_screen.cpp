@@ -318,6 +318,8 @@ int EmulatedScreen::OnTermProp(VTermProp prop, VTermValue* value, void* self) {
   auto* me = static_cast<EmulatedScreen*>(self);
   if (prop == VTERM_PROP_CURSORVISIBLE) me->cursor_visible_ = value->boolean != 0;
   if (prop == VTERM_PROP_ALTSCREEN) me->alt_screen_ = value->boolean != 0;
+  if (prop == VTERM_PROP_CURSORSHAPE) me->cursor_shape_ = value->number;
+  if (prop == VTERM_PROP_CURSORBLINK) me->cursor_blinks_ = value->boolean != 0;
   me->changed_ = true;
   return 1;
 }

@@ -126,6 +126,9 @@ class EmulatedScreen {
   std::string RowText(int row) const;
   Position Cursor() const;
   bool CursorVisible() const { return cursor_visible_; }
+  // The cursor's shape (VTERM_PROP_CURSORSHAPE_*) and whether it blinks.
+  int CursorShape() const { return cursor_shape_; }
+  bool CursorBlinks() const { return cursor_blinks_; }
   bool AltScreen() const { return alt_screen_; }
   int Bells() const { return bells_; }
   // The keyboard modes the program's output has set.
@@ -161,6 +164,8 @@ class EmulatedScreen {
   Theme theme_;
   bool changed_ = false;
   bool cursor_visible_ = true;
+  int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
+  bool cursor_blinks_ = false;
   bool alt_screen_ = false;
   int bells_ = 0;
   KeyModeTracker key_modes_;

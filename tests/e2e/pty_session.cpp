@@ -35,6 +35,7 @@ struct ChildPlan {
   std::vector<char*> envp;
   const char* slave_name = nullptr;
   int stdout_fd = -1;
+  int stderr_fd = -1;
   int report_fd = -1;
   int close_in_shell[2] = {-1, -1};
 };
@@ -146,7 +147,7 @@ void Say(const char* text) {
     tcsetpgrp(tty, getpid());  // SIGTTOU is still ignored here
     dup2(tty, 0);
     dup2(plan.stdout_fd >= 0 ? plan.stdout_fd : tty, 1);
-    dup2(tty, 2);
+    dup2(plan.stderr_fd >= 0 ? plan.stderr_fd : tty, 2);
     ExecProgram(plan);
   }
   setpgid(child, child);
@@ -356,8 +357,10 @@ void Session::Launch(const std::string& program, const StartOptions& options) {
   modes.c_iflag |= IUTF8;
   tcsetattr(slave_, TCSANOW, &modes);
   winsize size{};
-  size.ws_row = static_cast<unsigned short>(options.rows);
-  size.ws_col = static_cast<unsigned short>(options.columns);
+  const auto [reported_rows, reported_columns] =
+      options.reported_size.value_or(std::pair{options.rows, options.columns});
+  size.ws_row = static_cast<unsigned short>(reported_rows);
+  size.ws_col = static_cast<unsigned short>(reported_columns);
   ioctl(master_, TIOCSWINSZ, &size);
   tcgetattr(slave_, &modes_at_start_);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -375,6 +378,14 @@ void Session::Launch(const std::string& program, const StartOptions& options) {
   ChildPlan plan;
   FillCommand(plan, strings, program, options.arguments, ProgramEnvironment(options.environment));
   plan.slave_name = slave_name;
+  if (!options.stderr_path.empty()) {
+    plan.stderr_fd =
+        open(options.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (plan.stderr_fd < 0) {
+      ADD_FAILURE() << "cannot create " << options.stderr_path << ": " << std::strerror(errno);
+      return;
+    }
+  }
   if (!options.stdout_path.empty()) {
     plan.stdout_fd =
         open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -398,6 +409,7 @@ void Session::Launch(const std::string& program, const StartOptions& options) {
   if (shell_pid_ == 0) RunJobShell(plan);
   close(pipe_fds[1]);
   if (plan.stdout_fd >= 0) close(plan.stdout_fd);
+  if (plan.stderr_fd >= 0) close(plan.stderr_fd);
   reports_ = pipe_fds[0];
   if (shell_pid_ < 0) {
     ADD_FAILURE() << "fork: " << std::strerror(errno);
@@ -487,6 +499,15 @@ void Session::Resize(int rows, int columns) {
   size.ws_col = static_cast<unsigned short>(columns);
   Log('!', "window resized to " + std::to_string(rows) + "x" + std::to_string(columns));
   screen_.Resize(rows, columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void Session::ReportSize(int rows, int columns) {
+  CatchUp();
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  Log('!', "the window reports " + std::to_string(rows) + "x" + std::to_string(columns));
   ioctl(master_, TIOCSWINSZ, &size);
 }
 

@@ -46,8 +46,12 @@ struct StartOptions {
   // By default it gets TERM=xterm-256color and a UTF-8 locale, and none of
   // NO_COLOR, COLUMNS, LINES.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
-  // Standard output goes to this file instead of the terminal.
+  // Standard output, and error, go to these files instead of the terminal.
   std::string stdout_path;
+  std::string stderr_path;
+  // The size the kernel reports, {rows, columns}, where it is not the
+  // emulated screen's: a window too large to emulate.
+  std::optional<std::pair<int, int>> reported_size;
   // What the terminal shows before the program starts, as a shell left it.
   std::string shell_text = "$ quorrin\r\n";
   // The terminal's colours and what it answers.
@@ -85,6 +89,9 @@ class Session {
   // Changes the window size: the kernel sends SIGWINCH. What the program
   // wrote before is shown first, at the old size.
   void Resize(int rows, int columns);
+  // Makes the kernel report a new size (and send SIGWINCH) while the
+  // emulated screen keeps its own.
+  void ReportSize(int rows, int columns);
   // Closes the terminal window: the kernel hangs the terminal up, and the
   // program gets SIGHUP. Nothing can be typed or shown afterwards.
   void HangUp();
