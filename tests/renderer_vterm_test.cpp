@@ -40,9 +40,13 @@ constexpr std::array<std::array<int, 3>, 16> PcRgb = {{{0, 0, 0},
                                                        {255, 255, 85},
                                                        {255, 255, 255}}};
 
+// libvterm erases in the current background (bce). Without `erase_fills`
+// it stands for a terminal that does not: every erase, and every line feed
+// (which may scroll a blank line in), leaves the default background.
 class Emulator {
  public:
-  Emulator(int columns, int rows) : vt_(vterm_new(rows, columns)) {
+  Emulator(int columns, int rows, bool erase_fills = true)
+      : vt_(vterm_new(rows, columns)), erase_fills_(erase_fills) {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
@@ -52,7 +56,30 @@ class Emulator {
   Emulator& operator=(const Emulator&) = delete;
 
   void Resize(int columns, int rows) { vterm_set_size(vt_, rows, columns); }
-  void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  void Feed(const std::string& bytes) {
+    if (erase_fills_) {
+      Write(bytes);
+      return;
+    }
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      std::size_t end = i;
+      if (bytes[i] == '\n') {
+        end = i + 1;
+      } else if (bytes.compare(i, 2, "\x1b[") == 0) {
+        std::size_t f = i + 2;
+        while (f < bytes.size() && (bytes[f] < 0x40 || bytes[f] > 0x7e)) ++f;
+        if (f < bytes.size() && (bytes[f] == 'J' || bytes[f] == 'K')) end = f + 1;
+      }
+      if (end == i) continue;
+      Write(bytes.substr(done, i - done));
+      const std::string pen = Background();
+      Write("\x1b[49m" + bytes.substr(i, end - i) + pen);
+      done = end;
+      i = end - 1;
+    }
+    Write(bytes.substr(done));
+  }
 
   VTermScreenCell Cell(int row, int column) const {
     VTermScreenCell cell{};
@@ -66,8 +93,21 @@ class Emulator {
   }
 
  private:
+  void Write(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  // The SGR that sets the current background again.
+  std::string Background() const {
+    VTermValue value{};
+    vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_BACKGROUND, &value);
+    const VTermColor& c = value.color;
+    if (VTERM_COLOR_IS_DEFAULT_BG(&c)) return "";
+    if (VTERM_COLOR_IS_INDEXED(&c)) return "\x1b[48;5;" + std::to_string(c.indexed.idx) + "m";
+    return "\x1b[48;2;" + std::to_string(c.rgb.red) + ';' + std::to_string(c.rgb.green) + ';' +
+           std::to_string(c.rgb.blue) + 'm';
+  }
+
   VTerm* vt_;
   VTermScreen* screen_;
+  bool erase_fills_;
 };
 
 struct Mode {
@@ -172,7 +212,7 @@ class RendererVtermTest : public testing::TestWithParam<std::tuple<Mode, Size>> 
         size_(std::get<1>(GetParam())),
         model_(size_.columns, size_.rows),
         renderer_(mode_.options),
-        emulator_(size_.columns, size_.rows) {}
+        emulator_(size_.columns, size_.rows, mode_.options.erase_fills) {}
 
   // One random operation as the console would perform it; its description.
   std::string RandomOperation() {
@@ -360,6 +400,16 @@ const Mode Modes[] = {
     {"Utf8Cube256OnPcScreen", {true, ColourMode::Indexed256, Backdrop::PcScreen}, 1500},
     {"Utf8DirectOnPcScreen", {true, ColourMode::Direct, Backdrop::PcScreen}, 800},
     {"Utf8Cube256OnTerminal", {true, ColourMode::Indexed256}, 400},
+    // GNU screen: erases leave the terminal's own background.
+    {"Utf8ColourOnPcScreenWithoutBce",
+     {true, ColourMode::Bright16, Backdrop::PcScreen, false},
+     1500},
+    {"Utf8Cube256OnPcScreenWithoutBce",
+     {true, ColourMode::Indexed256, Backdrop::PcScreen, false},
+     800},
+    {"Utf8ColourOnTerminalWithoutBce",
+     {true, ColourMode::Bright16, Backdrop::Terminal, false},
+     400},
 };
 
 const Size Sizes[] = {{80, 25}, {40, 20}, {100, 30}, {1, 1}, {2, 3}};
