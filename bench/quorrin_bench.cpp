@@ -7,6 +7,7 @@
 // PORTABLE_GAME, the game built on the portable terminal device, plays the
 // same games beside GAME; its timing is a second table.
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -538,6 +539,59 @@ RedrawResult MeasureRedraws(const std::string& game, bool light) {
   return result;
 }
 
+// --- A window of the largest size a terminal can report --------------------------------
+
+struct WindowSizeResult {
+  std::string error;
+  std::int64_t peak_rss_kib = 0;  // during the title
+  double break_ms = 0;            // Ctrl-C to the end of the process
+};
+
+// The game during its title in a window of `rows` x `columns`, at start or
+// (`by_resize`) after a resize from 80x25; then Ctrl-C.
+WindowSizeResult MeasureWindowSize(const std::string& game, int rows, int columns, bool by_resize) {
+  WindowSizeResult result;
+  std::string error;
+  auto program = by_resize ? PtyProgram::Start(game, kRows, kColumns, error)
+                           : PtyProgram::Start(game, rows, columns, error);
+  if (!program) {
+    result.error = error;
+    return result;
+  }
+  // Reads until nothing has come for a while: the title is drawn.
+  const auto settle = [&] {
+    const Nanos deadline = Now() + 3 * kSecond;
+    bool any = false;
+    while (Now() < deadline) {
+      const auto chunks = program->Read(Now() + 300 * kMilli);
+      if (!chunks) return false;
+      if (chunks->empty()) return any;
+      any = true;
+    }
+    return false;
+  };
+  if (!settle()) {
+    result.error = "no title";
+    return result;
+  }
+  if (by_resize) {
+    program->Resize(rows, columns);
+    if (!settle()) {
+      result.error = "no redraw after the resize";
+      return result;
+    }
+  }
+  if (const auto usage = ReadUsage(program->Pid())) result.peak_rss_kib = usage->peak_rss_kib;
+  const Nanos typed = program->Type("\x03");
+  const Nanos end_by = Now() + 5 * kSecond;
+  while (Now() < end_by && program->Read(end_by)) {
+  }
+  const int status = program->WaitExit();
+  result.break_ms = Ms(Now() - typed);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 255) result.error = "Ctrl-C did not end it";
+  return result;
+}
+
 // --- The table --------------------------------------------------------------------------
 
 struct Row {
@@ -654,6 +708,9 @@ int Main(int argc, char** argv) {
   const StartupResult startup = MeasureStartup(game, one_byte);
   const RedrawResult redraws = MeasureRedraws(game, false);
   const RedrawResult light_redraws = MeasureRedraws(game, true);
+  const WindowSizeResult usual_window = MeasureWindowSize(game, kRows, kColumns, false);
+  const WindowSizeResult huge_window = MeasureWindowSize(game, 65535, 65535, false);
+  const WindowSizeResult huge_resize = MeasureWindowSize(game, 65535, 65535, true);
 
   // Then the games and the baselines side by side, so that they share the
   // machine's state.
@@ -700,6 +757,9 @@ int Main(int argc, char** argv) {
   for (const auto& [what, error] : {std::pair{"start-up", startup.error},
                                     {"redraws", redraws.error},
                                     {"light redraws", light_redraws.error},
+                                    {"80x25 window", usual_window.error},
+                                    {"65535x65535 window", huge_window.error},
+                                    {"resize to 65535x65535", huge_resize.error},
                                     {"echo baseline", echo_baseline.error}}) {
     if (!error.empty()) std::fprintf(stderr, "bench: %s: %s\n", what, error.c_str());
   }
@@ -821,6 +881,23 @@ int Main(int argc, char** argv) {
                     Fixed(base_mib, 2, " MiB") + " (one-byte writer)",
                     Signed(mib - base_mib, 2, " MiB"), "under 4 MiB",
                     games[0].peak_rss_kib > 0 ? std::optional(mib < 4.0) : std::nullopt});
+  }
+
+  for (const auto& [how, huge] :
+       {std::pair{"at start", &huge_window}, {"after a resize", &huge_resize}}) {
+    const double mib = static_cast<double>(huge->peak_rss_kib) / 1024.0;
+    const double base_mib = static_cast<double>(usual_window.peak_rss_kib) / 1024.0;
+    const bool measured = huge->error.empty() && usual_window.error.empty();
+    rows.push_back({std::string("Window of 65535×65535 ") + how + ": peak resident set (VmHWM)",
+                    Fixed(mib, 2, " MiB"), Fixed(base_mib, 2, " MiB") + " (80×25 window)",
+                    Signed(mib - base_mib, 2, " MiB"), "within 1 MiB",
+                    measured ? std::optional(mib - base_mib <= 1.0) : std::nullopt});
+    rows.push_back(
+        {std::string("Window of 65535×65535 ") + how + ": Ctrl-C to the exit",
+         Fixed(huge->break_ms, 3, " ms"),
+         Fixed(usual_window.break_ms, 3, " ms") + " (80×25 window)",
+         Signed(huge->break_ms - usual_window.break_ms, 3, " ms"), "within 5 ms",
+         measured ? std::optional(huge->break_ms - usual_window.break_ms <= 5.0) : std::nullopt});
   }
 
   char date[64];
