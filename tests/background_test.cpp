@@ -76,5 +76,22 @@ TEST(BackgroundTest, AskedOnlyWhereTheQuestionCannotShow) {
   EXPECT_FALSE(MayAskBackground("", TerminalDescription::Load("", -1)));
 }
 
+// Through screen's pass-through only where screen itself runs the window:
+// with tmux inside or around it the string would not reach the terminal.
+TEST(BackgroundTest, ThePassThroughOnlyInAWindowOfGnuScreen) {
+  struct Case {
+    const char* sty;
+    const char* tmux;
+    bool inside;
+  };
+  for (const Case& c : {Case{"1234.pts-0.host", nullptr, true}, Case{"1234.pts-0.host", "", true},
+                        Case{"1234.pts-0.host", "/tmp/tmux-0/default,1,0", false},
+                        Case{nullptr, "/tmp/tmux-0/default,1,0", false},
+                        Case{nullptr, nullptr, false}, Case{"", nullptr, false}}) {
+    EXPECT_EQ(InsideGnuScreen(c.sty, c.tmux), c.inside)
+        << (c.sty ? c.sty : "(unset)") << ", " << (c.tmux ? c.tmux : "(unset)");
+  }
+}
+
 }  // namespace
 }  // namespace quorrin

@@ -31,6 +31,10 @@ bool MayAskBackground(std::string_view term, const TerminalDescription& descript
   return description.Found() && description.String("cup").has_value();
 }
 
+bool InsideGnuScreen(const char* sty, const char* tmux) {
+  return sty != nullptr && *sty != '\0' && (tmux == nullptr || *tmux == '\0');
+}
+
 Background Classify(const Rgb& background) {
   return RelativeLuminance(background) <= DarkLuminanceLimit ? Background::Dark : Background::Light;
 }
@@ -52,9 +56,9 @@ Backdrop BackdropFor(Background background) {
 }
 
 BackgroundFinding AskBackground(int fd, bool utf8, const KeyTable& keys,
-                                const std::function<Micros()>& now) {
+                                const std::function<Micros()>& now, std::string_view question) {
   BackgroundFinding finding;
-  if (!WriteFully(fd, BackgroundQuestion)) return finding;  // cannot even ask
+  if (!WriteFully(fd, question)) return finding;  // cannot even ask
   const Micros deadline = now() + BackgroundAnswerBound;
   KeyDecoder decoder(utf8, keys);
   std::vector<Key> ignored;
@@ -87,14 +91,15 @@ BackgroundFinding AskBackground(int fd, bool utf8, const KeyTable& keys,
 
 BackgroundChoice FindBackground(int fd, bool utf8, const KeyTable& keys, std::string_view term,
                                 const TerminalDescription& description, const char* colorfgbg,
-                                const std::function<Micros()>& now) {
+                                bool inside_screen, const std::function<Micros()>& now) {
   BackgroundChoice choice;
   if (term == "linux") {
     choice.background = Background::Dark;
     return choice;
   }
   if (MayAskBackground(term, description)) {
-    BackgroundFinding finding = AskBackground(fd, utf8, keys, now);
+    BackgroundFinding finding = AskBackground(
+        fd, utf8, keys, now, inside_screen ? ScreenPassThroughQuestion : BackgroundQuestion);
     choice.input = std::move(finding.input);
     choice.hung_up = finding.hung_up;
     if (finding.colour) {

@@ -24,6 +24,13 @@ enum class Background : std::uint8_t { Dark, Light, Unknown };
 
 // The question, colour first, then the fence.
 inline constexpr std::string_view BackgroundQuestion = "\x1b]11;?\x1b\\\x1b[c";
+// The same question to the terminal GNU screen runs in. screen answers a
+// DA1 itself at once, before the outer terminal's colour arrives; what its
+// DCS string holds it passes on as it is, up to the first ST, so the colour
+// question ends in BEL there. The outer terminal's answers come back as
+// input, in order.
+inline constexpr std::string_view ScreenPassThroughQuestion =
+    "\x1bP\x1b]11;?\x07\x1b\\\x1bP\x1b[c\x1b\\";
 // The longest wait for the answer.
 inline constexpr Micros BackgroundAnswerBound = 100'000;
 
@@ -32,6 +39,10 @@ inline constexpr Micros BackgroundAnswerBound = 100'000;
 // (and is dark); a terminal without an entry, or one that cannot place the
 // cursor (dumb, a printing terminal), may show any escape sequence.
 bool MayAskBackground(std::string_view term, const TerminalDescription& description);
+// Whether the program runs in a window of GNU screen (which sets STY for
+// them: `sty`) with no tmux between (TMUX, `tmux`): only then does screen's
+// pass-through reach the terminal that shows it. nullptr for unset.
+bool InsideGnuScreen(const char* sty, const char* tmux);
 // Dark when white and yellow keep a readable contrast on it.
 Background Classify(const Rgb& background);
 // COLORFGBG ("fg;bg" or "fg;default;bg", palette numbers): bg 7 or 15 is
@@ -59,11 +70,13 @@ struct BackgroundFinding {
 // decoder's own rules so that the console later takes the same bytes the
 // same way (`keys`: the console's own key table).
 BackgroundFinding AskBackground(int fd, bool utf8, const KeyTable& keys,
-                                const std::function<Micros()>& now);
+                                const std::function<Micros()>& now,
+                                std::string_view question = BackgroundQuestion);
 
 // The background of the terminal on `fd` (raw, non-blocking), asked where
 // that is safe, else told by the terminal's name or by COLORFGBG
 // (`colorfgbg`, nullptr when unset). `input` gets what was read meanwhile.
+// `inside_screen`: the question goes through GNU screen's pass-through.
 struct BackgroundChoice {
   Background background = Background::Unknown;
   std::vector<ArrivedInput> input;
@@ -71,6 +84,6 @@ struct BackgroundChoice {
 };
 BackgroundChoice FindBackground(int fd, bool utf8, const KeyTable& keys, std::string_view term,
                                 const TerminalDescription& description, const char* colorfgbg,
-                                const std::function<Micros()>& now);
+                                bool inside_screen, const std::function<Micros()>& now);
 
 }  // namespace quorrin

@@ -128,8 +128,9 @@ void TerminalDevice::ChooseBackdrop(RenderOptions options, const std::string& te
                                     const TerminalDescription& description) {
   // Without colours there is nothing to choose, and no reason to ask.
   if (options.colours == ColourMode::None) return;
-  BackgroundChoice choice = FindBackground(fd_, utf8_, keys_, term, description,
-                                           std::getenv("COLORFGBG"), [this] { return Now(); });
+  BackgroundChoice choice = FindBackground(
+      fd_, utf8_, keys_, term, description, std::getenv("COLORFGBG"),
+      InsideGnuScreen(std::getenv("STY"), std::getenv("TMUX")), [this] { return Now(); });
   if (choice.hung_up) HangUp();
   early_input_ = std::move(choice.input);
   options.backdrop = BackdropFor(choice.background);
