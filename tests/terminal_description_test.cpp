@@ -28,6 +28,15 @@ TEST(TerminalDescription, AbsentCapabilitiesAreNothing) {
   ASSERT_TRUE(dumb.Found());
   EXPECT_EQ(dumb.Number("colors"), std::nullopt);
   EXPECT_EQ(dumb.String("smkx"), std::nullopt);
+  EXPECT_EQ(dumb.String("cup"), std::nullopt);
+}
+
+// ncurses refuses to set up a printing terminal, but its entry is there:
+// it is found, and it cannot place the cursor.
+TEST(TerminalDescription, APrintingTerminalIsFoundWithoutCursorAddressing) {
+  const TerminalDescription printing = TerminalDescription::Load("dumb-emacs-ansi", -1);
+  EXPECT_TRUE(printing.Found());
+  EXPECT_EQ(printing.String("cup"), std::nullopt);
 }
 
 }  // namespace

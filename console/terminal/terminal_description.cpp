@@ -46,6 +46,9 @@ TerminalDescription TerminalDescription::Load(const std::string& term, int fd) {
   TERMINAL* const previous = cur_term;
   if (setupterm(term.c_str(), fd, &error) != OK) {
     set_curterm(previous);
+    // 1: a hardcopy (printing) terminal, which ncurses refuses to set up.
+    // It has an entry, and it cannot place the cursor.
+    description.found_ = error == 1;
     return description;
   }
   TERMINAL* const loaded = cur_term;

@@ -3,6 +3,7 @@
 // the cursor's shape while the game has the terminal.
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -92,19 +93,30 @@ struct ScratchFile {
   }
 };
 
-TEST_F(ScreenSizeTest, ATerminalThatCannotPlaceTheCursorGetsOneLineAndNothingWritten) {
+// dumb, which Emacs' shell buffers set, and a printing terminal's entry,
+// which ncurses refuses to set up at all.
+class NoCursorTest : public E2eTest, public testing::WithParamInterface<std::string> {};
+
+TEST_P(NoCursorTest, ATerminalThatCannotPlaceTheCursorGetsOneLineAndNothingWritten) {
   const ScratchFile errors;
   StartOptions options;
-  options.environment = {{"TERM", "dumb"}};
+  options.environment = {{"TERM", GetParam()}};
   options.stderr_path = errors.path;
   Session& game = Launch(kProgram, options);
   EXPECT_TRUE(ExitedWith(game.WaitForExit(), 1));
   EXPECT_EQ(game.BytesShown(), 0u);
-  EXPECT_EQ(errors.Text(),
-            "quorrin: this terminal (TERM=dumb) cannot place the cursor; run it in a terminal "
-            "emulator\n");
+  EXPECT_EQ(errors.Text(), "quorrin: this terminal (TERM=" + GetParam() +
+                               ") cannot place the cursor; run it in a terminal emulator\n");
   EXPECT_TRUE(HandsTerminalBack(game));
 }
+
+INSTANTIATE_TEST_SUITE_P(, NoCursorTest, testing::Values("dumb", "dumb-emacs-ansi"),
+                         [](const testing::TestParamInfo<std::string>& param) {
+                           std::string name;
+                           for (char c : param.param)
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 // The PC's cursor is a blinking underline; a stop hands the terminal's own
 // back, and the continued game takes the underline again.
