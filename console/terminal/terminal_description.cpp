@@ -45,7 +45,10 @@ TerminalDescription TerminalDescription::Load(const std::string& term, int fd) {
   int error = 0;
   TERMINAL* const previous = cur_term;
   if (setupterm(term.c_str(), fd, &error) != OK) {
+    // ncurses may have loaded the entry before refusing it.
+    TERMINAL* const refused = cur_term;
     set_curterm(previous);
+    if (refused != nullptr && refused != previous) del_curterm(refused);
     // 1: a hardcopy (printing) terminal, which ncurses refuses to set up.
     // It has an entry, and it cannot place the cursor.
     description.found_ = error == 1;
