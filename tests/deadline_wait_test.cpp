@@ -16,7 +16,7 @@
 #include <ctime>
 #include <thread>
 
-#include "console/terminal/deadline_wait.hpp"
+#include "console/wait/deadline_wait.hpp"
 
 namespace quorrin {
 namespace {
