@@ -5,8 +5,8 @@
 #include <deque>
 #include <vector>
 
-#include "console/headless_console.hpp"
 #include "console/model_console.hpp"
+#include "testing/headless_console.hpp"
 
 namespace quorrin {
 namespace {

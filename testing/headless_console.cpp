@@ -1,4 +1,4 @@
-#include "console/headless_console.hpp"
+#include "testing/headless_console.hpp"
 
 #include <algorithm>
 

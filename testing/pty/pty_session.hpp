@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/emulated_screen.hpp"
+#include "testing/pty/emulated_screen.hpp"
 
 namespace quorrin::e2e {
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/pty_session.hpp"
+#include "testing/pty/pty_session.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
