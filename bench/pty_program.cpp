@@ -122,12 +122,7 @@ void PtyProgram::AnswerQuestion(std::vector<Chunk>& chunks) {
 
 Nanos PtyProgram::Type(std::string_view bytes) {
   const Nanos at = Now();
-  while (!bytes.empty()) {
-    const ssize_t n = write(master_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  e2e::WriteAll(master_, bytes.data(), bytes.size());
   return at;
 }
 

@@ -22,18 +22,22 @@ bool DrawingVariable(std::string_view name) {
          name == "LINES" || name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_");
 }
 
-void Say(const char* text) {
-  std::size_t length = std::strlen(text);
+}  // namespace
+
+void WriteAll(int fd, const void* data, std::size_t length) {
+  const char* bytes = static_cast<const char*>(data);
   while (length > 0) {
-    const ssize_t n = write(2, text, length);
+    const ssize_t n = write(fd, bytes, length);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    text += n;
+    bytes += n;
     length -= static_cast<std::size_t>(n);
   }
 }
 
-}  // namespace
+void Say(const char* text) {
+  WriteAll(2, text, std::strlen(text));
+}
 
 std::vector<std::string> ProgramEnvironment(const std::vector<EnvironmentChange>& changes) {
   std::vector<std::pair<std::string, std::string>> vars;

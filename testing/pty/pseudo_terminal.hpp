@@ -4,6 +4,7 @@
 // (other threads may hold locks at the fork).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -51,6 +52,12 @@ class ProgramCommand {
   std::vector<char*> argv_;
   std::vector<char*> envp_;
 };
+
+// Writes all of `data` unless an error stops it; one system call at a time,
+// so a forked child may use it too.
+void WriteAll(int fd, const void* data, std::size_t length);
+// To standard error, as WriteAll.
+void Say(const char* text);
 
 // In a forked child: a new session whose controlling terminal is
 // `slave_name`; its descriptor, or -1.

@@ -36,21 +36,6 @@ struct ShellPlan {
   int close_in_shell[2] = {-1, -1};
 };
 
-void WriteAll(int fd, const void* data, std::size_t length) {
-  const char* bytes = static_cast<const char*>(data);
-  while (length > 0) {
-    const ssize_t n = write(fd, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
-void Say(const char* text) {
-  WriteAll(2, text, std::strlen(text));
-}
-
 // The session leader of the pty: a minimal job-control shell.
 [[noreturn]] void RunJobShell(const ShellPlan& plan) {
   for (int fd : plan.close_in_shell) close(fd);
