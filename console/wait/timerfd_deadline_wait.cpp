@@ -14,7 +14,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/terminal/deadline_wait.hpp"
+#include "console/wait/deadline_wait.hpp"
 
 namespace quorrin {
 namespace {

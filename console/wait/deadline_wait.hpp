@@ -1,8 +1,8 @@
 // How the terminal device blocks: until the terminal or the signal pipe has
 // something to read, or an absolute deadline on CLOCK_MONOTONIC passes. The
-// build picks one implementation: a timerfd armed at the deadline
-// (timerfd_deadline_wait.cpp) or timeouts worked out from the deadline
-// (console/portable_terminal/).
+// build compiles one implementation (CMakeLists.txt here): a timerfd armed
+// at the deadline (timerfd_deadline_wait.cpp) or pselect() timeouts worked
+// out from the deadline (select_deadline_wait.cpp).
 #pragma once
 
 #include <memory>

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <ctime>
 
-#include "console/portable_terminal/wait_timeout.hpp"
-#include "console/terminal/deadline_wait.hpp"
+#include "console/wait/deadline_wait.hpp"
+#include "console/wait/wait_timeout.hpp"
 
 namespace quorrin {
 namespace {

@@ -23,7 +23,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/emulated_screen.hpp"
+#include "testing/pty/emulated_screen.hpp"
+#include "testing/pty/pseudo_terminal.hpp"
 
 namespace quorrin::e2e {
 
@@ -45,7 +46,7 @@ struct StartOptions {
   // Added to (or, with no value, removed from) the program's environment.
   // By default it gets TERM=xterm-256color and a UTF-8 locale, and none of
   // NO_COLOR, COLUMNS, LINES.
-  std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+  std::vector<EnvironmentChange> environment;
   // Standard output, and error, go to these files instead of the terminal.
   std::string stdout_path;
   std::string stderr_path;
