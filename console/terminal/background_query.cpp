@@ -54,8 +54,13 @@ Backdrop BackdropFor(Background background) {
 BackgroundFinding AskBackground(int fd, bool utf8, const KeyTable& keys,
                                 const std::function<Micros()>& now) {
   BackgroundFinding finding;
-  if (!WriteFully(fd, BackgroundQuestion)) return finding;  // cannot even ask
+  // A terminal that does not take the question soon is not asked: the
+  // program must not hang here, where no signal is acted on yet.
+  std::string_view question = BackgroundQuestion;
   const Micros deadline = now() + BackgroundAnswerBound;
+  if (WriteFully(fd, question, -1, deadline).outcome != WriteResult::Outcome::Written) {
+    return finding;
+  }
   KeyDecoder decoder(utf8, keys);
   std::vector<Key> ignored;
   while (true) {

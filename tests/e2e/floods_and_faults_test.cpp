@@ -410,38 +410,25 @@ TEST_F(StormTest, ResizesAndSuspendsDuringTheTitleAndAPresentation) {
 
 // A shell's "kill %1" on a stopped job sends the signal and then SIGCONT:
 // the signal must not be lost in the resume.
-struct SignalWhileStopped {
-  const char* name;
-  int signal;
-  int status;
-};
-
-void PrintTo(const SignalWhileStopped& sent, std::ostream* out) {
-  *out << sent.name;
-}
-
-class SignalWhileStoppedTest : public E2eTest,
-                               public testing::WithParamInterface<SignalWhileStopped> {};
+class SignalWhileStoppedTest : public E2eTest, public testing::WithParamInterface<int> {};
 
 TEST_P(SignalWhileStoppedTest, EndsTheGameOnceContinued) {
-  const SignalWhileStopped& sent = GetParam();
+  const int signal = GetParam();
   Session& game = Launch(kProgram);
   Player player(game);
   ASSERT_TRUE(player.PassTitle());
   ASSERT_TRUE(player.TypeLevel("1"));
   game.Type("\x1a");
   ASSERT_TRUE(game.WaitForStop());
-  game.Signal(sent.signal);
+  game.Signal(signal);
   game.SignalGroup(SIGCONT);
-  EXPECT_TRUE(ExitedWith(game.WaitForExit(seconds(2)), sent.status));
+  EXPECT_TRUE(EndedBySignal(game.WaitForExit(seconds(2)), signal));
   EXPECT_TRUE(HandsTerminalBack(game));
 }
 
-INSTANTIATE_TEST_SUITE_P(, SignalWhileStoppedTest,
-                         testing::Values(SignalWhileStopped{"Sigterm", SIGTERM, 128 + SIGTERM},
-                                         SignalWhileStopped{"Sighup", SIGHUP, 128 + SIGHUP}),
-                         [](const testing::TestParamInfo<SignalWhileStopped>& param) {
-                           return std::string(param.param.name);
+INSTANTIATE_TEST_SUITE_P(, SignalWhileStoppedTest, testing::Values(SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& param) {
+                           return std::string(sigabbrev_np(param.param));
                          });
 
 // --- The window closed under the game ------------------------------------------
@@ -493,7 +480,7 @@ TEST_P(ClosedWindowTest, TheGameEndsPromptlyAndLeavesNoProcess) {
     game.SignalGroup(SIGHUP);
     game.SignalGroup(SIGCONT);
   }
-  EXPECT_TRUE(ExitedWith(game.WaitForExit(seconds(2)), 128 + SIGHUP));
+  EXPECT_TRUE(EndedBySignal(game.WaitForExit(seconds(2)), SIGHUP));
   EXPECT_TRUE(NothingLeftOf(pid));
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
@@ -37,6 +38,7 @@ struct ChildPlan {
   int stdout_fd = -1;
   int report_fd = -1;
   int close_in_shell[2] = {-1, -1};
+  std::vector<int> ignored_signals;
 };
 
 class ChildStrings {
@@ -110,10 +112,14 @@ void Say(const char* text) {
   WriteAll(2, text, std::strlen(text));
 }
 
-// In a freshly forked child: default signal handling, nothing blocked, no
-// descriptors but 0..2, then the program.
+// In a freshly forked child: default signal handling (but for the signals
+// the plan has ignored), nothing blocked, no descriptors but 0..2, no core
+// files, then the program.
 [[noreturn]] void ExecProgram(const ChildPlan& plan) {
   for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+  for (int sig : plan.ignored_signals) signal(sig, SIG_IGN);
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -375,6 +381,7 @@ void Session::Launch(const std::string& program, const StartOptions& options) {
   ChildPlan plan;
   FillCommand(plan, strings, program, options.arguments, ProgramEnvironment(options.environment));
   plan.slave_name = slave_name;
+  plan.ignored_signals = options.ignored_signals;
   if (!options.stdout_path.empty()) {
     plan.stdout_fd =
         open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -478,6 +485,17 @@ void Session::Signal(int signal) {
 void Session::SignalGroup(int signal) {
   Log('!', "kill -" + SignalName(signal) + " -" + std::to_string(pid_) + " (process group)");
   if (pid_ > 0) kill(-pid_, signal);
+}
+
+void Session::StopOutput() {
+  CatchUp();
+  Log('!', "the terminal stops taking output");
+  tcflow(slave_, TCOOFF);
+}
+
+void Session::ResumeOutput() {
+  Log('!', "the terminal takes output again");
+  tcflow(slave_, TCOON);
 }
 
 void Session::Resize(int rows, int columns) {
