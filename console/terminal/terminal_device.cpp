@@ -288,7 +288,17 @@ void TerminalDevice::Show(const ScreenModel& model) {
 
 void TerminalDevice::WriteAll(const std::string& bytes) {
   using Outcome = WriteResult::Outcome;
+  // After output was dropped the terminal may be inside a sequence cut
+  // short, with a colour the renderer does not know of: CAN ends the
+  // sequence, and the colours are reset.
+  constexpr std::string_view Resync = "\x18\x1b[0m";
+  std::string resynced;
   std::string_view rest = bytes;
+  if (output_dropped_) {
+    resynced = std::string(Resync) + bytes;
+    rest = resynced;
+    output_dropped_ = false;
+  }
   while (true) {
     // A blocked write wakes for signals, unless the program is leaving
     // already; then it waits only until leave_by_.
@@ -300,15 +310,23 @@ void TerminalDevice::WriteAll(const std::string& bytes) {
       case Outcome::Woken:
         CollectSignals();
         if (arrived_.terminating != 0) Die(arrived_.terminating);
-        // The break: the rest of this screen would only delay it.
-        if (leave_by_) return;
+        if (leave_by_) {
+          // The break: the rest of this screen would only delay it.
+          output_dropped_ = true;
+          return;
+        }
         continue;  // anything else is acted on after the write
       case Outcome::TimedOut:
-        if (output_flushed_) return;
+        if (output_flushed_) {
+          output_dropped_ = true;
+          return;
+        }
         // What the terminal has not taken yet is dropped, which may leave
-        // room for the hand-back; one more try, without waiting.
+        // room for these bytes; one more try, without waiting.
         tcflush(fd_, TCOFLUSH);
         output_flushed_ = true;
+        resynced = std::string(Resync) + bytes;
+        rest = resynced;
         continue;
       case Outcome::HungUp:
         if (leave_by_) return;  // on the way out already, as it was

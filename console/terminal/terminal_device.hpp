@@ -92,6 +92,7 @@ class TerminalDevice final : public ConsoleDevice {
   ArrivedSignals arrived_;  // not acted on yet
   std::optional<Micros> leave_by_;
   bool output_flushed_ = false;  // on the way out, what the terminal did not take
+  bool output_dropped_ = false;  // since the last write
   bool failing_ = false;
   int restore_error_ = 0;  // of the last hand-back's tcsetattr()
 };
