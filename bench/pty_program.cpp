@@ -71,6 +71,7 @@ std::unique_ptr<PtyProgram> PtyProgram::Start(const std::string& program, int ro
     tcsetattr(slave, TCSANOW, &modes);
     close(slave);
   }
+  self->slave_name_ = slave_name;
   self->Resize(rows, columns);
   fcntl(self->master_, F_SETFL, fcntl(self->master_, F_GETFL) | O_NONBLOCK);
 
@@ -134,6 +135,7 @@ PtyProgram::~PtyProgram() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  if (slave_ >= 0) close(slave_);
   if (master_ >= 0) close(master_);
 }
 
@@ -195,6 +197,15 @@ void PtyProgram::Resize(int rows, int columns) {
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
   ioctl(master_, TIOCSWINSZ, &size);
+}
+
+bool PtyProgram::StopOutput() {
+  if (slave_ < 0) slave_ = open(slave_name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return slave_ >= 0 && tcflow(slave_, TCOOFF) == 0;
+}
+
+void PtyProgram::ResumeOutput() {
+  if (slave_ >= 0) tcflow(slave_, TCOON);
 }
 
 void PtyProgram::Signal(int signal) {
