@@ -110,9 +110,9 @@ bool SignalPipe::Install() {
     // A signal the parent chose to ignore (nohup, a job started without
     // job control) stays ignored; nothing is installed even for a moment.
     g_inherited_ignored[slot] = found.sa_handler == SIG_IGN;
-    if (g_inherited_ignored[slot]) continue;
+    g_installed[slot] = !g_inherited_ignored[slot];
+    if (!g_installed[slot]) continue;
     g_previous[slot] = found;
-    g_installed[slot] = true;
     Catch(CaughtSignals[slot]);
   }
   return true;
