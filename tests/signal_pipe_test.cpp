@@ -56,10 +56,34 @@ TEST_F(SignalPipeTest, StopsAndContinuesCollapseToTheLast) {
     }
     EXPECT_EQ(signals_.Take().job, c.job);
   }
-  raise(SIGTSTP);
-  raise(SIGCONT);
-  signals_.ForgetContinue();
-  EXPECT_FALSE(signals_.Take().Any()) << "the continue that ended our own stop was kept";
+}
+
+// A stop of our own, in a child: it stops once, however many Ctrl-Z come
+// while it stops, and the continue that ends it asks for nothing more.
+TEST_F(SignalPipeTest, AStopOfOurOwnStopsOnce) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!signals_.Install()) _exit(100);
+    raise(SIGTSTP);  // caught: only the flag
+    if (signals_.Take().job != ArrivedSignals::Job::Stop) _exit(101);
+    signals_.StopHere();
+    if (signals_.Take().Any()) _exit(102);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  kill(child, SIGTSTP);  // a Ctrl-Z while stopped
+  kill(child, SIGCONT);
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  if (WIFSTOPPED(status)) {
+    ADD_FAILURE() << "stopped again once continued";
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(SignalPipeTest, AnInheritedIgnoreStaysAndOthersAreCaught) {

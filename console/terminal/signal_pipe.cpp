@@ -164,7 +164,22 @@ ArrivedSignals SignalPipe::Take() {
   return arrived;
 }
 
-void SignalPipe::ForgetContinue() {
+void SignalPipe::StopHere() {
+  // Blocked while its disposition is the default, SIGTSTP stops the
+  // process once, when unblocked: a Ctrl-Z that came in between would
+  // otherwise stop it first, and the raise() a second time once continued.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &stop, &before);
+  Default(SIGTSTP);
+  raise(SIGTSTP);
+  sigset_t unblocked = before;
+  sigdelset(&unblocked, SIGTSTP);
+  sigprocmask(SIG_SETMASK, &unblocked, nullptr);  // stops here until continued
+  Catch(SIGTSTP);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   Job expected = Job::Continue;
   g_job.compare_exchange_strong(expected, Job::None);
 }

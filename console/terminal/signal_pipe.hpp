@@ -42,8 +42,10 @@ class SignalPipe {
   void Default(int signal);
   // Catches it again after Default().
   void Catch(int signal);
-  // Forgets a SIGCONT not taken yet: the one that ended a stop of our own.
-  void ForgetContinue();
+  // Stops the process as SIGTSTP's default action does, once however many
+  // SIGTSTP arrive meanwhile, and returns once it is continued, catching
+  // SIGTSTP again; the SIGCONT that ended the stop is not taken.
+  void StopHere();
 };
 
 // Ends the process by `signal` as if it had never been caught: its default

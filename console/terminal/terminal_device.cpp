@@ -257,11 +257,7 @@ void TerminalDevice::CollectSignals() {
 
 void TerminalDevice::Suspend() {
   HandBack();
-  signals_.Default(SIGTSTP);
-  raise(SIGTSTP);  // stops here until continued
-  signals_.Catch(SIGTSTP);
-  // The SIGCONT that ended this stop asks for nothing more.
-  signals_.ForgetContinue();
+  signals_.StopHere();
   TakeTerminal();
 }
 
