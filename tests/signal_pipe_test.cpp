@@ -64,6 +64,9 @@ TEST_F(SignalPipeTest, AStopOfOurOwnStopsOnce) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    // A group of its own, whose parent is in another group of the session:
+    // a group without one (orphaned) has its stops discarded by the kernel.
+    setpgid(0, 0);
     if (!signals_.Install()) _exit(100);
     raise(SIGTSTP);  // caught: only the flag
     if (signals_.Take().job != ArrivedSignals::Job::Stop) _exit(101);
