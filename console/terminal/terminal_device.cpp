@@ -132,6 +132,7 @@ void TerminalDevice::ChooseBackdrop(RenderOptions options, const std::string& te
   BackgroundChoice choice = FindBackground(fd_, utf8_, keys_, term, description,
                                            std::getenv("COLORFGBG"), [this] { return Now(); });
   if (choice.hung_up) HangUp();
+  if (choice.read_error != 0) Fail("read", choice.read_error);
   early_input_ = std::move(choice.input);
   options.backdrop = BackdropFor(choice.background);
   renderer_ = Renderer(options);
