@@ -12,7 +12,7 @@
 #include "console/key_table.hpp"
 #include "console/renderer.hpp"
 #include "console/terminal/background_query.hpp"
-#include "console/terminal/deadline_wait.hpp"
+#include "console/wait/deadline_wait.hpp"
 #include "console/terminal/key_modes.hpp"
 #include "console/terminal/signal_pipe.hpp"
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/pty_session.hpp"
+#include "testing/pty/pty_session.hpp"
 
 namespace quorrin::e2e {
 
