@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,7 @@ std::unique_ptr<PtyProgram> PtyProgram::Start(const std::string& program, int ro
   // see the program's end.
   close(terminal.slave);
   self->master_ = terminal.master;
+  self->slave_name_ = terminal.slave_name;
 
   // Everything the child needs is made before the fork: other threads may
   // hold locks, so after it the child only makes system calls.
@@ -75,6 +77,7 @@ PtyProgram::~PtyProgram() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  if (slave_ >= 0) close(slave_);
   if (master_ >= 0) close(master_);
 }
 
@@ -128,6 +131,15 @@ Nanos PtyProgram::Type(std::string_view bytes) {
 
 void PtyProgram::Resize(int rows, int columns) {
   e2e::SetWindowSize(master_, rows, columns);
+}
+
+bool PtyProgram::StopOutput() {
+  if (slave_ < 0) slave_ = open(slave_name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return slave_ >= 0 && tcflow(slave_, TCOOFF) == 0;
+}
+
+void PtyProgram::ResumeOutput() {
+  if (slave_ >= 0) tcflow(slave_, TCOON);
 }
 
 void PtyProgram::Signal(int signal) {

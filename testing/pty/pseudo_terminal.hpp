@@ -45,6 +45,8 @@ class ProgramCommand {
   const char* Program() const { return argv_strings_.front().c_str(); }
   char* const* Argv() const { return argv_.data(); }
   char* const* Envp() const { return envp_.data(); }
+  // Signals the program inherits as ignored, as from nohup.
+  std::vector<int> ignored_signals;
 
  private:
   std::vector<std::string> argv_strings_;
@@ -63,8 +65,9 @@ void Say(const char* text);
 // `slave_name`; its descriptor, or -1.
 int TakeControllingTerminal(const char* slave_name);
 
-// In a forked child: default signal handling, nothing blocked, no
-// descriptors but 0..2, then the program. With a `stamp_fd` (close-on-exec)
+// In a forked child: default signal handling (but for the command's
+// ignored signals), nothing blocked, no descriptors but 0..2, no core
+// files, then the program. With a `stamp_fd` (close-on-exec)
 // that one stays open too, and the child's CLOCK_MONOTONIC in nanoseconds
 // is written to it just before execve(). Ends with 127 if there is no
 // program to run.

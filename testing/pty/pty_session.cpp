@@ -271,7 +271,8 @@ void Session::Launch(const std::string& program, const StartOptions& options) {
   }
   key_modes_at_start_ = screen_.KeyModes();
 
-  const ProgramCommand command(program, options.arguments, ProgramEnvironment(options.environment));
+  ProgramCommand command(program, options.arguments, ProgramEnvironment(options.environment));
+  command.ignored_signals = options.ignored_signals;
   ShellPlan plan;
   plan.command = &command;
   plan.slave_name = slave_name;
@@ -387,6 +388,17 @@ void Session::Signal(int signal) {
 void Session::SignalGroup(int signal) {
   Log('!', "kill -" + SignalName(signal) + " -" + std::to_string(pid_) + " (process group)");
   if (pid_ > 0) kill(-pid_, signal);
+}
+
+void Session::StopOutput() {
+  CatchUp();
+  Log('!', "the terminal stops taking output");
+  tcflow(slave_, TCOOFF);
+}
+
+void Session::ResumeOutput() {
+  Log('!', "the terminal takes output again");
+  tcflow(slave_, TCOON);
 }
 
 void Session::Resize(int rows, int columns) {

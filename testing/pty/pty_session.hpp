@@ -62,6 +62,9 @@ struct StartOptions {
   // answers: the first one before the first answer, the rest before the
   // next (or all of them when the terminal would answer).
   std::string typed_while_asked;
+  // Signals the program inherits as ignored, as from nohup or a shell
+  // without job control.
+  std::vector<int> ignored_signals;
 };
 
 // A program's wait status in words, e.g. "exited with status 0".
@@ -96,6 +99,11 @@ class Session {
   // Closes the terminal window: the kernel hangs the terminal up, and the
   // program gets SIGHUP. Nothing can be typed or shown afterwards.
   void HangUp();
+  // The terminal stops taking the program's output, as a stalled
+  // connection does: its writes block (or fail with EAGAIN) until resumed.
+  // What it wrote before is shown first.
+  void StopOutput();
+  void ResumeOutput();
   // Writes to the terminal as another program on it would (the shell
   // printing its job-control messages while the game is stopped).
   void WriteAsOtherProgram(std::string_view text);
