@@ -112,7 +112,10 @@ describe('the game in the page', { concurrency: true }, () => {
       await page.keyboard.press(String((next.digit + 1) % 10));
     }
     await poll(page, () => QuorrinPage.exitStatus !== null);
-    const shows = await page.evaluate((from) => QuorrinPage.shows.slice(from), from);
+    // The presentation's screens, before any echo (an echo stays for its
+    // pause).
+    const shows = await page.evaluate(([from, to]) => QuorrinPage.shows.slice(from, to),
+                                      [from, shown]);
     for (let i = 0; i + 2 < shows.length; ++i) {
       // The digit, EndLine and the clear, all in one frame.
       if (/^\d$/.test(shows[i].text) && shows[i + 2].text === '') {
