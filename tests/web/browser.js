@@ -51,6 +51,17 @@ export async function openPage(browser, hash = '',
   return page;
 }
 
+// Taps the middle of the element `selector` picks, as a finger would.
+export async function tap(page, selector) {
+  const at = await page.evaluate((selector) => {
+    const r = document.querySelector(selector).getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+  }, selector);
+  await page.touchscreen.tap(at.x, at.y);
+}
+// The keypad's key for KeyboardEvent.code `code`.
+export const keypadKey = (code) => `#keypad [data-code="${code}"]`;
+
 export const screenText = (page) => page.evaluate(() => QuorrinPage.text());
 
 // Waits until the screen shows text that `test` accepts; returns the text.

@@ -4,21 +4,14 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { Browsers, Phone, launch, openPage, screenText, sideways } from './browser.js';
+import { Browsers, Phone, keypadKey, launch, openPage, screenText, sideways, tap }
+    from './browser.js';
 import { playRounds, poll, presentedDigits, showCount } from './screen_log.js';
 
 const Prompt = 'What level of speed can you handle[10 MAX].';
 const waitForPrompt = (page) => poll(page, (prompt) => QuorrinPage.text() === prompt, Prompt);
 
-// Taps the keypad's key with the label `label`, where a finger would.
-async function tap(page, selector) {
-  const box = await page.evaluate((selector) => {
-    const r = document.querySelector(selector).getBoundingClientRect();
-    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
-  }, selector);
-  await page.touchscreen.tap(box.x, box.y);
-}
-const key = (code) => `#keypad [data-code="${code}"]`;
+const key = keypadKey;
 const digitKey = (d) => key(`Digit${d}`);
 
 // Where the page's parts lie, in CSS px of the viewport.
@@ -73,17 +66,7 @@ describe('on a phone, by touch', { concurrency: true }, () => {
       assert.equal(await screenText(page), `${Prompt}\n9`);
       const from = await showCount(page);
       await tap(page, key('Enter'));
-      let shown = from;
-      for (let round = 1; round <= 2; ++round) {
-        const digits = await presentedDigits(page, shown, round);
-        shown = await showCount(page);
-        for (const d of digits) {
-          await tap(page, digitKey(d.digit));
-          await poll(page, ([from, d]) => QuorrinPage.shows.slice(from).some((s) => s.text === d),
-                     [shown, String(d.digit)]);
-          shown = await showCount(page);
-        }
-      }
+      const { from: shown } = await playRounds(page, from, 2, (p, k) => tap(p, digitKey(k)));
       const digits = await presentedDigits(page, shown, 3);
       await tap(page, digitKey((digits[0].digit + 1) % 10));
       await poll(page, () => QuorrinPage.exitStatus !== null);
