@@ -61,10 +61,10 @@ async function playGame(page, level, rounds, byTap = false) {
     }
     return out;
   }, from);
-  const [interval, timerLate] =
-      await page.evaluate(() => [QuorrinPage.frameInterval(), QuorrinPage.timerLate.slice()]);
+  const [interval, rate, timerLate] = await page.evaluate(
+      () => [QuorrinPage.frameInterval(), QuorrinPage.frameRate(), QuorrinPage.timerLate.slice()]);
   await page.close();
-  return { shown: played.shown, echoes, interval, timerLate };
+  return { shown: played.shown, echoes, interval, rate, timerLate };
 }
 
 async function basePage(browser, viewport) {
@@ -224,18 +224,25 @@ const interval = played[0].interval;
 // The frame after the key shows the echo within one interval of it; the
 // frame times' rounding and jitter add a little.
 const nextFrame = (l) => l < 1.25 * interval;
-const echoRows = (what, echoes, base) => {
+const echoRows = (what, echoes, base, fromFrame) => {
+  // A key is handled as it comes, so its echo is in the next frame; a
+  // browser may hold touch events for a frame of its own, the same for
+  // every page, so a tap's echo is held to the baseline's.
+  const goal = fromFrame ? ['the next frame (under ' + (1.25 * interval).toFixed(1) + ' ms)', nextFrame]
+                         : null;
   for (const [name, q] of [['median', 0.5], ['p99', 0.99]]) {
     const a = quantile(echoes, q), b = quantile(base, q);
     row(`${what} to painted echo during recall, ${name} (${echoes.length}; baseline ${base.length})`,
         `${a.toFixed(1)} ms`, `${b.toFixed(1)} ms`, `${signed(a - b, 1)} ms`,
-        `the next frame (under ${(1.25 * interval).toFixed(1)} ms)`, nextFrame(a));
+        goal ? goal[0] : 'no later than the baseline (within 1 ms)', goal ? goal[1](a) : a - b <= 1);
   }
-  row(`${what}s echoed by the next frame`, `${percent(echoes.filter(nextFrame).length, echoes.length)}%`,
-      `${percent(base.filter(nextFrame).length, base.length)}%`, '', 'all', echoes.every(nextFrame));
+  if (goal) {
+    row(`${what}s echoed by the next frame`, `${percent(echoes.filter(nextFrame).length, echoes.length)}%`,
+        `${percent(base.filter(nextFrame).length, base.length)}%`, '', 'all', echoes.every(nextFrame));
+  }
 };
-echoRows('Key', played.flatMap((p) => p.echoes), echoBaseLatency);
-echoRows('Tap on an emulated phone (390x844, 3x)', tapped.echoes, tapBaseLatency);
+echoRows('Key', played.flatMap((p) => p.echoes), echoBaseLatency, true);
+echoRows('Tap on an emulated phone (390x844, 3x)', tapped.echoes, tapBaseLatency, false);
 
 for (const [ratio, s] of soft) {
   const a = s.shown.soft / s.shown.edge, b = s.drawn.soft / s.drawn.edge;
@@ -261,12 +268,15 @@ for (const rate of Rates) {
   await firefox.close();
   results.forEach((r, i) => {
     const [level, pace] = RateGames[i];
-    const want = framesFor(pace, rate);
+    // The rate the page took for the display: Firefox's timer-driven
+    // frames at 144 Hz come every 7.1 ms, a display of 140 Hz.
+    const want = framesFor(pace, r.rate);
     const steady = r.shown.filter((d) => d.steady).map((d) => d.frames);
     const counts = [...new Set(steady)].sort((a, b) => a - b);
     const baseSet = [...new Set(baseCounts[i])].sort((a, b) => a - b);
     late.push(...r.timerLate);
-    row(`Frame counts at ${rate} Hz (Firefox), level ${level}: ${pace} ms = ${want} frames`,
+    row(`Frame counts at ${rate} Hz (Firefox; taken as ${r.rate.toFixed(1)} Hz), level ${level}: ` +
+        `${pace} ms = ${want} frames`,
         `${counts.join(', ')} (${steady.length} digits)`,
         `${baseSet.join(', ')} (${baseCounts[i].length} digits)`,
         `${counts.length - baseSet.length} counts`, `one count, ${want}`,
