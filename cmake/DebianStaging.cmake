@@ -3,7 +3,7 @@
 # changelog (changelog.gz, as for a native package); gzips the changelog and
 # every manual page, without name or time stamp so that the package is
 # reproducible; and takes out of the programs, already stripped, the
-# sections dh_strip also removes.
+# sections dh_strip also removes. DebianRepack.cmake sets the modes.
 
 set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(docs "${root}/share/doc/${CPACK_PACKAGE_NAME}")
@@ -26,7 +26,7 @@ foreach(page IN LISTS pages)
   endif()
 endforeach()
 
-file(GLOB programs LIST_DIRECTORIES false "${root}/games/*" "${root}/bin/*")
+file(GLOB programs LIST_DIRECTORIES false "${root}/games/*")
 foreach(program IN LISTS programs)
   execute_process(COMMAND "${CPACK_QUORRIN_STRIP}" --remove-section=.comment --remove-section=.note
                           "${program}" RESULT_VARIABLE status)

@@ -1,7 +1,7 @@
-# The Debian package: `cpack -G DEB` in a configured build tree makes
-# quorrin_<version>_<arch>.deb. scripts/package does it as Debian would: the
-# package preset (the program in /usr/games), Debian's hardening flags, and
-# lintian on the result.
+# The Debian package: `cpack -G DEB` in any configured and built tree makes
+# quorrin_<version>_<arch>.deb in Debian's layout, reproducibly.
+# scripts/package does it as Debian would: the package preset, Debian's
+# hardening flags, and lintian on the result.
 
 # Debian's files for the package, in cmake/debian/: the machine-readable
 # copyright file and the changelog, whose newest entry is this version.
@@ -11,6 +11,14 @@ if(NOT changelog_head MATCHES "^quorrin \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "cmake/debian/changelog does not begin with version ${PROJECT_VERSION}: "
                       "${changelog_head}")
 endif()
+
+# The package's own install rules, left out of a plain `cmake --install`:
+# Debian's layout (the program in games/) whatever CMAKE_INSTALL_BINDIR or
+# build type the tree was configured with. cpack installs only these.
+install(TARGETS quorrin RUNTIME DESTINATION games COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_BINARY_DIR}/quorrin.6 DESTINATION share/man/man6 COMPONENT debian
+        EXCLUDE_FROM_ALL)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorrin)
@@ -35,11 +43,18 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
+# Every time in the package is SOURCE_DATE_EPOCH, set for the cpack run when
+# the environment has none (cmake/SourceDateEpoch.cmake).
+set(CPACK_QUORRIN_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/DebianTimestamp.cmake)
+
 # Copyright, changelog, gzipped manual pages and the last of the stripping
 # are done on CPack's staging tree; the plain install tree keeps only the
-# program and its page.
+# program and its page. The .deb CPack makes of it is then made again with
+# dpkg-deb, whose modes and order do not depend on the builder.
 set(CPACK_QUORRIN_DEBIAN_DIR ${QUORRIN_DEBIAN_DIR})
 set(CPACK_QUORRIN_STRIP ${CMAKE_STRIP})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianStaging.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianRepack.cmake)
 
 include(CPack)

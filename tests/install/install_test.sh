@@ -5,7 +5,7 @@
 #
 # Usage: install_test.sh BUILD_DIR [BINDIR]
 # BINDIR is where the tree installs the program, relative to the prefix:
-# bin (the default) or games (the Debian package's build).
+# the tree's CMAKE_INSTALL_BINDIR, bin unless configured otherwise.
 # Exit status: 0 passed, 1 failed, 77 skipped (no man page formatter).
 set -uo pipefail
 
@@ -45,6 +45,9 @@ elif command -v setsid >/dev/null; then
 fi
 
 [ -f "$page" ] || fail "share/man/man6/quorrin.6 is missing"
+# Nothing else: the Debian package's own layout is for cpack alone.
+others=$(cd "$prefix" && find . -type f ! -path "./$bindir/quorrin" ! -path ./share/man/man6/quorrin.6)
+[ -z "$others" ] || fail "the install tree has more than the program and its page: $others"
 
 have_man=false
 have_groff=false
