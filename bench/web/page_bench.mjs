@@ -227,14 +227,16 @@ const nextFrame = (l) => l < 1.25 * interval;
 const echoRows = (what, echoes, base, fromFrame) => {
   // A key is handled as it comes, so its echo is in the next frame; a
   // browser may hold touch events for a frame of its own, the same for
-  // every page, so a tap's echo is held to the baseline's.
+  // every page, so a tap's echo is held to the baseline's, give or take
+  // the frame times' jitter.
   const goal = fromFrame ? ['the next frame (under ' + (1.25 * interval).toFixed(1) + ' ms)', nextFrame]
                          : null;
   for (const [name, q] of [['median', 0.5], ['p99', 0.99]]) {
     const a = quantile(echoes, q), b = quantile(base, q);
     row(`${what} to painted echo during recall, ${name} (${echoes.length}; baseline ${base.length})`,
         `${a.toFixed(1)} ms`, `${b.toFixed(1)} ms`, `${signed(a - b, 1)} ms`,
-        goal ? goal[0] : 'no later than the baseline (within 1 ms)', goal ? goal[1](a) : a - b <= 1);
+        goal ? goal[0] : `as the baseline's (within ${(0.25 * interval).toFixed(1)} ms)`,
+        goal ? goal[1](a) : a - b <= 0.25 * interval);
   }
   if (goal) {
     row(`${what}s echoed by the next frame`, `${percent(echoes.filter(nextFrame).length, echoes.length)}%`,
