@@ -7,7 +7,7 @@
 
 int main() {
   std::string error;
-  const auto console = quorrin::TerminalConsole::Open(error);
+  const auto console = quorrin::OpenTerminalConsole(error);
   if (!console) {
     std::fprintf(stderr, "quorrin: %s\n", error.c_str());
     return 1;

@@ -53,8 +53,4 @@ std::optional<Usage> ReadUsage(pid_t pid) {
   return usage;
 }
 
-long TicksPerSecond() {
-  return sysconf(_SC_CLK_TCK);
-}
-
 }  // namespace quorrin::bench

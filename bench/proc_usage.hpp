@@ -19,7 +19,5 @@ struct Usage {
 };
 
 std::optional<Usage> ReadUsage(pid_t pid);
-// Clock ticks per second, for cpu_ticks.
-long TicksPerSecond();
 
 }  // namespace quorrin::bench

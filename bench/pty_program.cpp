@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,33 +11,9 @@
 #include <cstring>
 #include <ctime>
 
-extern char** environ;
+#include "testing/pty/pseudo_terminal.hpp"
 
 namespace quorrin::bench {
-namespace {
-
-bool DrawingVariable(std::string_view entry) {
-  for (std::string_view name :
-       {"TERM=", "COLORTERM=", "NO_COLOR=", "COLUMNS=", "LINES=", "LANG=", "LANGUAGE=", "LC_"}) {
-    if (entry.starts_with(name)) return true;
-  }
-  return false;
-}
-
-// Our environment without what changes how a program draws, plus an xterm
-// and a UTF-8 locale: the same as the end-to-end tests use.
-std::vector<std::string> ProgramEnvironment(const std::string& term) {
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (!DrawingVariable(*entry)) env.emplace_back(*entry);
-  }
-  env.emplace_back("TERM=" + term);
-  env.emplace_back("LANG=C.UTF-8");
-  env.emplace_back("LC_ALL=C.UTF-8");
-  return env;
-}
-
-}  // namespace
 
 Nanos Now() {
   timespec now{};
@@ -51,36 +26,17 @@ std::unique_ptr<PtyProgram> PtyProgram::Start(const std::string& program, int ro
   std::unique_ptr<PtyProgram> self(new PtyProgram);
   self->answer_ =
       "\x1b]11;rgb:" + side.background + "\x1b\\" + "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
-  self->master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  char slave_name[128] = {};
-  if (self->master_ < 0 || grantpt(self->master_) < 0 || unlockpt(self->master_) < 0 ||
-      ptsname_r(self->master_, slave_name, sizeof slave_name) != 0) {
-    error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
-    return nullptr;
-  }
-  {
-    // The kernel's default modes, as a shell leaves them, in a UTF-8 locale.
-    const int slave = open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios modes{};
-    if (slave < 0 || tcgetattr(slave, &modes) < 0) {
-      error = std::string("cannot open ") + slave_name + ": " + std::strerror(errno);
-      if (slave >= 0) close(slave);
-      return nullptr;
-    }
-    modes.c_iflag |= IUTF8;
-    tcsetattr(slave, TCSANOW, &modes);
-    close(slave);
-  }
-  self->Resize(rows, columns);
-  fcntl(self->master_, F_SETFL, fcntl(self->master_, F_GETFL) | O_NONBLOCK);
+  e2e::PseudoTerminal terminal;
+  if (!e2e::OpenPseudoTerminal(rows, columns, terminal, error)) return nullptr;
+  // The program opens the slave itself; closing it here lets the master
+  // see the program's end.
+  close(terminal.slave);
+  self->master_ = terminal.master;
+  self->slave_name_ = terminal.slave_name;
 
   // Everything the child needs is made before the fork: other threads may
   // hold locks, so after it the child only makes system calls.
-  const std::vector<std::string> env = ProgramEnvironment(side.term);
-  std::vector<char*> envp;
-  for (const std::string& var : env) envp.push_back(const_cast<char*>(var.c_str()));
-  envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  const e2e::ProgramCommand command(program, {}, e2e::ProgramEnvironment({{"TERM", side.term}}));
   int stamp[2];
   if (pipe2(stamp, O_CLOEXEC) < 0) {
     error = std::string("pipe: ") + std::strerror(errno);
@@ -89,25 +45,12 @@ std::unique_ptr<PtyProgram> PtyProgram::Start(const std::string& program, int ro
 
   self->pid_ = fork();
   if (self->pid_ == 0) {
-    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    setsid();
-    const int tty = open(slave_name, O_RDWR);
-    if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) < 0) _exit(126);
+    const int tty = e2e::TakeControllingTerminal(terminal.slave_name.c_str());
+    if (tty < 0) _exit(126);
     dup2(tty, 0);
     dup2(tty, 1);
     dup2(tty, 2);
-    // Only the stamp pipe (close-on-exec) stays open past 0..2.
-    if (stamp[1] > 3) close_range(3, static_cast<unsigned>(stamp[1]) - 1, 0);
-    close_range(static_cast<unsigned>(stamp[1]) + 1, ~0U, 0);
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const Nanos at = Nanos{now.tv_sec} * kSecond + now.tv_nsec;
-    if (write(stamp[1], &at, sizeof at) != sizeof at) _exit(125);
-    execve(argv[0], argv, envp.data());
-    _exit(127);
+    e2e::ExecProgram(command, stamp[1]);
   }
   close(stamp[1]);
   if (self->pid_ < 0) {
@@ -134,6 +77,7 @@ PtyProgram::~PtyProgram() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  if (slave_ >= 0) close(slave_);
   if (master_ >= 0) close(master_);
 }
 
@@ -181,20 +125,21 @@ void PtyProgram::AnswerQuestion(std::vector<Chunk>& chunks) {
 
 Nanos PtyProgram::Type(std::string_view bytes) {
   const Nanos at = Now();
-  while (!bytes.empty()) {
-    const ssize_t n = write(master_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  e2e::WriteAll(master_, bytes.data(), bytes.size());
   return at;
 }
 
 void PtyProgram::Resize(int rows, int columns) {
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(columns);
-  ioctl(master_, TIOCSWINSZ, &size);
+  e2e::SetWindowSize(master_, rows, columns);
+}
+
+bool PtyProgram::StopOutput() {
+  if (slave_ < 0) slave_ = open(slave_name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return slave_ >= 0 && tcflow(slave_, TCOOFF) == 0;
+}
+
+void PtyProgram::ResumeOutput() {
+  if (slave_ >= 0) tcflow(slave_, TCOON);
 }
 
 void PtyProgram::Signal(int signal) {

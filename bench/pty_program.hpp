@@ -59,6 +59,10 @@ class PtyProgram {
   // Types bytes; the time just before the write.
   Nanos Type(std::string_view bytes);
   void Resize(int rows, int columns);
+  // The terminal stops taking the program's output (a stalled connection):
+  // its writes block until ResumeOutput().
+  bool StopOutput();
+  void ResumeOutput();
   void Signal(int signal);
   // Blocks until the program has stopped / continued / ended (its status).
   bool WaitStopped();
@@ -69,6 +73,8 @@ class PtyProgram {
   PtyProgram() = default;
 
   int master_ = -1;
+  int slave_ = -1;  // opened for StopOutput()
+  std::string slave_name_;
   pid_t pid_ = -1;
   bool reaped_ = false;
   Nanos exec_at_ = 0;

@@ -7,6 +7,7 @@
 // PORTABLE_GAME, the game built on the portable terminal device, plays the
 // same games beside GAME; its timing is a second table.
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "bench/device_comparison.hpp"
@@ -538,6 +540,72 @@ RedrawResult MeasureRedraws(const std::string& game, bool light) {
   return result;
 }
 
+// --- Ending with the output blocked ------------------------------------------------------
+
+constexpr int kEndings = 10;
+
+struct EndingResult {
+  std::string error;
+  // Signal (or Ctrl-C typed) to the end of the process, in ms.
+  std::vector<double> sigterm_blocked_ms;
+  std::vector<double> sigterm_flowing_ms;
+  std::vector<double> break_blocked_ms;
+  std::vector<double> break_flowing_ms;
+};
+
+// One game to the title, then ended by SIGTERM or Ctrl-C; with `blocked`,
+// the terminal first stops taking output and a resize makes the game block
+// writing its redraw. The time to the end, or nothing if it could not be
+// measured or ended otherwise.
+std::optional<double> TimeToEnd(const std::string& game, bool blocked, bool ctrl_c,
+                                std::string& error) {
+  auto program = PtyProgram::Start(game, kRows, kColumns, error);
+  if (!program) return std::nullopt;
+  std::string seen;
+  while (seen.find("By: Tuvrest") == std::string::npos) {
+    auto chunks = program->Read(Now() + 5 * kSecond);
+    if (!chunks || chunks->empty()) {
+      error = "the game showed no title";
+      return std::nullopt;
+    }
+    for (const Chunk& c : *chunks) seen += c.bytes;
+  }
+  if (blocked && !program->StopOutput()) {
+    error = "cannot stop the terminal's output";
+    return std::nullopt;
+  }
+  program->Resize(kRows + 5, kColumns + 20);
+  // Time for the redraw to start (and, blocked, to block).
+  program->Read(Now() + 20 * kMilli);
+  const Nanos sent = ctrl_c ? program->Type("\x03") : (program->Signal(SIGTERM), Now());
+  const int status = program->WaitExit();
+  const Nanos ended = Now();
+  program->ResumeOutput();
+  const bool expected = ctrl_c ? WIFEXITED(status) && WEXITSTATUS(status) == 255
+                               : WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+  if (!expected) {
+    error = "the game did not end as expected";
+    return std::nullopt;
+  }
+  return Ms(ended - sent);
+}
+
+EndingResult MeasureEndings(const std::string& game) {
+  EndingResult result;
+  for (int i = 0; i < kEndings; ++i) {
+    for (const auto& [blocked, ctrl_c, into] :
+         {std::tuple{true, false, &result.sigterm_blocked_ms},
+          std::tuple{false, false, &result.sigterm_flowing_ms},
+          std::tuple{true, true, &result.break_blocked_ms},
+          std::tuple{false, true, &result.break_flowing_ms}}) {
+      const auto ms = TimeToEnd(game, blocked, ctrl_c, result.error);
+      if (!ms) return result;
+      into->push_back(*ms);
+    }
+  }
+  return result;
+}
+
 // --- The table --------------------------------------------------------------------------
 
 struct Row {
@@ -654,6 +722,7 @@ int Main(int argc, char** argv) {
   const StartupResult startup = MeasureStartup(game, one_byte);
   const RedrawResult redraws = MeasureRedraws(game, false);
   const RedrawResult light_redraws = MeasureRedraws(game, true);
+  const EndingResult endings = MeasureEndings(game);
 
   // Then the games and the baselines side by side, so that they share the
   // machine's state.
@@ -696,11 +765,12 @@ int Main(int argc, char** argv) {
   }
 
   bool complete = startup.error.empty() && redraws.error.empty() && light_redraws.error.empty() &&
-                  echo_baseline.error.empty();
+                  echo_baseline.error.empty() && endings.error.empty();
   for (const auto& [what, error] : {std::pair{"start-up", startup.error},
                                     {"redraws", redraws.error},
                                     {"light redraws", light_redraws.error},
-                                    {"echo baseline", echo_baseline.error}}) {
+                                    {"echo baseline", echo_baseline.error},
+                                    {"endings", endings.error}}) {
     if (!error.empty()) std::fprintf(stderr, "bench: %s: %s\n", what, error.c_str());
   }
   for (const GameResult& g : games) {
@@ -821,6 +891,18 @@ int Main(int argc, char** argv) {
                     Fixed(base_mib, 2, " MiB") + " (one-byte writer)",
                     Signed(mib - base_mib, 2, " MiB"), "under 4 MiB",
                     games[0].peak_rss_kib > 0 ? std::optional(mib < 4.0) : std::nullopt});
+  }
+
+  for (const auto& [name, blocked, flowing] :
+       {std::tuple{"SIGTERM", &endings.sigterm_blocked_ms, &endings.sigterm_flowing_ms},
+        {"Ctrl-C", &endings.break_blocked_ms, &endings.break_flowing_ms}}) {
+    const double ms = Median(*blocked);
+    const double base = Median(*flowing);
+    rows.push_back({std::string(name) + " to exit, output blocked (median of " +
+                        std::to_string(blocked->size()) + ")",
+                    Fixed(ms, 3, " ms"), Fixed(base, 3, " ms") + " (output flowing)",
+                    Signed(ms - base, 3, " ms"), "under 100 ms",
+                    blocked->empty() ? std::nullopt : std::optional(ms < 100.0)});
   }
 
   char date[64];

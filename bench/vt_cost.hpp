@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/e2e/emulated_screen.hpp"
+#include "testing/pty/emulated_screen.hpp"
 
 namespace quorrin::bench {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/pty_program.hpp"
-#include "tests/e2e/emulated_screen.hpp"
+#include "testing/pty/emulated_screen.hpp"
 
 namespace quorrin::bench {
 

@@ -16,7 +16,6 @@ class Generator {
   static std::uint32_t SeedFromTime(const TimeOfDay& time);
 
   void Seed(std::uint32_t seed) { seed_ = seed; }
-  std::uint32_t Seed() const { return seed_; }
 
   // Steps the sequence, then scales it to 0..n-1.
   std::uint16_t Below(std::uint16_t n) {

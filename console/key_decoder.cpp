@@ -16,6 +16,17 @@ constexpr std::uint8_t EscByteValue = 0x1B;
 constexpr std::uint8_t Bel = 0x07;
 constexpr std::uint8_t Can = 0x18;
 constexpr std::uint8_t Sub = 0x1A;
+// The 8-bit controls: Device Control String, Control Sequence Introducer,
+// String Terminator, Operating System Command.
+constexpr std::uint8_t Dcs = 0x90;
+constexpr std::uint8_t Csi = 0x9B;
+constexpr std::uint8_t St = 0x9C;
+constexpr std::uint8_t Osc = 0x9D;
+constexpr std::uint8_t Utf8C1Lead = 0xC2;  // of U+0080..U+00BF
+
+bool IsC1Control(char32_t c) {
+  return c == Dcs || c == Csi || c == St || c == Osc;
+}
 
 using Pc = PcKey;
 using Mod = KeyMod;
@@ -115,19 +126,24 @@ KeyDecoder::KeyDecoder(bool utf8, KeyTable table) : utf8_(utf8), table_(std::mov
 
 void KeyDecoder::Feed(std::span<const std::uint8_t> bytes, Micros at, std::vector<Key>& out) {
   for (const std::uint8_t b : bytes) {
-    if (state_ != State::Ground && at - last_ >= EscTimeout) TimeOut(out);
+    if (state_ != State::Ground && at - last_ >= Timeout()) TimeOut(out);
     Step(b, out);
     last_ = at;
   }
 }
 
 void KeyDecoder::Expire(Micros now, std::vector<Key>& out) {
-  if (state_ != State::Ground && now - last_ >= EscTimeout) TimeOut(out);
+  if (state_ != State::Ground && now - last_ >= Timeout()) TimeOut(out);
 }
 
 std::optional<Micros> KeyDecoder::Deadline() const {
   if (state_ == State::Ground) return std::nullopt;
-  return last_ + EscTimeout;
+  return last_ + Timeout();
+}
+
+Micros KeyDecoder::Timeout() const {
+  const bool answer = (state_ == State::Seq || state_ == State::String) && answer_begun_;
+  return answer ? AnswerTimeout : EscTimeout;
 }
 
 void KeyDecoder::Step(std::uint8_t b, std::vector<Key>& out) {
@@ -277,6 +293,8 @@ void KeyDecoder::GroundByte(std::uint8_t b, std::vector<Key>& out) {
     out.push_back(Key::Char(8));  // Backspace; 8 itself is its own code
   } else if (b < 0x80) {
     out.push_back(Key::Char(b));
+  } else if (!utf8_ && IsC1Control(b)) {
+    C1Control(b);
   } else if (!utf8_) {
     EmitTyped(b, out);  // Latin-1: the byte is the code point
   } else {
@@ -321,7 +339,30 @@ void KeyDecoder::Utf8Byte(std::uint8_t b, std::vector<Key>& out) {
   utf8_high_ = 0xBF;
   if (--utf8_needed_ > 0) return;
   state_ = State::Ground;
-  if (!utf8_alt_) EmitTyped(utf8_codepoint_, out);
+  if (IsC1Control(utf8_codepoint_)) {
+    C1Control(utf8_codepoint_);
+  } else if (!utf8_alt_) {
+    EmitTyped(utf8_codepoint_, out);
+  }
+}
+
+void KeyDecoder::C1Control(char32_t control) {
+  state_ = State::Ground;
+  if (control == Csi) {
+    BeginSeq('[');
+    StartPending();
+    pending_overflow_ = true;  // no binding of the key table starts so
+    seq_unknown_ = true;
+  } else if (control == Osc || control == Dcs) {
+    state_ = State::String;
+    string_may_be_alt_p_ = false;
+    string_c2_ = false;
+    string_is_osc_ = control == Osc;
+    osc_.Begin();
+  } else {
+    return;  // ST outside a string ends nothing
+  }
+  answer_begun_ = true;
 }
 
 void KeyDecoder::EscByte(std::uint8_t b, std::vector<Key>& out) {
@@ -346,6 +387,10 @@ void KeyDecoder::EscByte(std::uint8_t b, std::vector<Key>& out) {
     case '_':
     case 'P':
       state_ = State::String;
+      // Alone, ESC ] and ESC _ may still be Alt with a key; the next byte
+      // shows an answer.
+      answer_begun_ = false;
+      string_c2_ = false;
       string_may_be_alt_p_ = b == 'P';
       string_is_osc_ = b == ']';
       osc_.Begin();
@@ -373,6 +418,7 @@ void KeyDecoder::BeginSeq(char intro) {
   seq_empty_ = true;
   seq_unknown_ = false;
   seq_report_ = false;
+  answer_begun_ = false;
   param_count_ = 0;
   params_.fill(-1);
 }
@@ -405,6 +451,8 @@ void KeyDecoder::SeqByte(std::uint8_t b, std::vector<Key>& out) {
     state_ = State::LinuxFKey;
   } else if (b >= 0x30 && b <= 0x3F) {
     if (seq_empty_ && b == '?') seq_report_ = true;
+    // A private marker (< = > ?) first: a report, mouse or other answer.
+    if (seq_empty_ && b >= 0x3C) answer_begun_ = true;
     SeqParamByte(b);
     seq_empty_ = false;
   } else if (b == '$' && seq_intro_ == '[' && param_count_ == 1 && !seq_unknown_) {
@@ -526,6 +574,14 @@ void KeyDecoder::MouseByte(std::uint8_t b, std::vector<Key>& out) {
 }
 
 void KeyDecoder::StringByte(std::uint8_t b, std::vector<Key>& out) {
+  if (string_c2_) {
+    string_c2_ = false;
+    if (b == St) {
+      EndString();  // U+009C, the terminator in UTF-8
+      return;
+    }
+    if (string_is_osc_) osc_.Byte(Utf8C1Lead);
+  }
   if (b == Bel || b == Can || b == Sub) {
     // CAN and SUB cancel the string: no answer.
     if (b == Bel) NoteStringEnd();
@@ -537,10 +593,22 @@ void KeyDecoder::StringByte(std::uint8_t b, std::vector<Key>& out) {
     NoteStringEnd();
     state_ = State::Esc;
     StartPending();
+  } else if (b == St && !utf8_) {
+    EndString();
   } else {
     string_may_be_alt_p_ = false;
-    if (string_is_osc_) osc_.Byte(b);
+    answer_begun_ = true;
+    if (b == Utf8C1Lead && utf8_) {
+      string_c2_ = true;  // collected once the next byte shows it is no ST
+    } else if (string_is_osc_) {
+      osc_.Byte(b);
+    }
   }
+}
+
+void KeyDecoder::EndString() {
+  NoteStringEnd();
+  state_ = State::Ground;
 }
 
 // --- Answers from the terminal ------------------------------------------------

@@ -19,6 +19,11 @@ class KeyDecoder {
  public:
   // How long an Esc waits for the rest of a sequence before it is a key.
   static constexpr Micros EscTimeout = 50'000;
+  // How long the rest of a terminal's answer may take once it has begun
+  // (an OSC or DCS string, a CSI with a marker no key sends, an 8-bit
+  // introducer): a slow connection may split it anywhere, and its tail must
+  // not become keys.
+  static constexpr Micros AnswerTimeout = 1'000'000;
 
   // utf8: typed text arrives as UTF-8; otherwise bytes >= 128 are Latin-1.
   // `table`: what this terminal's keys send, looked up before the common
@@ -28,7 +33,8 @@ class KeyDecoder {
   // Feeds bytes that arrived at time `at`; appends the keys they complete.
   void Feed(std::span<const std::uint8_t> bytes, Micros at, std::vector<Key>& out);
 
-  // Resolves a sequence left unfinished for EscTimeout or longer by `now`.
+  // Resolves a sequence left unfinished for its timeout (EscTimeout, or
+  // AnswerTimeout for an answer) or longer by `now`.
   void Expire(Micros now, std::vector<Key>& out);
 
   // When the unfinished sequence times out, if there is one.
@@ -39,7 +45,8 @@ class KeyDecoder {
 
  private:
   // What the bytes so far have started. Every state but Ground is an
-  // unfinished sequence that times out EscTimeout after its last byte.
+  // unfinished sequence that times out EscTimeout after its last byte, or
+  // AnswerTimeout once it is known to be an answer.
   enum class State : std::uint8_t {
     Ground,     // nothing pending
     Utf8,       // inside a multi-byte character
@@ -78,6 +85,11 @@ class KeyDecoder {
   void LinuxFKeyByte(std::uint8_t b, std::vector<Key>& out);
   void MouseByte(std::uint8_t b, std::vector<Key>& out);
   void StringByte(std::uint8_t b, std::vector<Key>& out);
+  // The 8-bit controls that only terminals send: CSI, OSC, DCS and ST,
+  // as bytes where the terminal is not UTF-8, as characters where it is.
+  void C1Control(char32_t control);
+  void EndString();
+  Micros Timeout() const;
 
   bool utf8_;
   KeyTable table_;
@@ -126,6 +138,10 @@ class KeyDecoder {
 
   // String: ESC P with nothing after it yet, which may still be Alt+P.
   bool string_may_be_alt_p_ = false;
+  // String, UTF-8: a C2 that may begin the terminator U+009C.
+  bool string_c2_ = false;
+  // The pending Seq or String is a terminal's answer: no key sends it.
+  bool answer_begun_ = false;
 };
 
 }  // namespace quorrin

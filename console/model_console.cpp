@@ -6,8 +6,9 @@
 
 namespace quorrin {
 
-ModelConsole::ModelConsole(ConsoleDevice& device, ScreenModel model, bool utf8_input, KeyTable keys)
-    : device_(device), model_(std::move(model)), decoder_(utf8_input, std::move(keys)) {}
+ModelConsole::ModelConsole(std::unique_ptr<ConsoleDevice> device, ScreenModel model,
+                           bool utf8_input, KeyTable keys)
+    : device_(std::move(device)), model_(std::move(model)), decoder_(utf8_input, std::move(keys)) {}
 
 // --- Input ------------------------------------------------------------------
 
@@ -39,7 +40,7 @@ void ModelConsole::OnRepaint() {
 }
 
 void ModelConsole::Poll() {
-  device_.Wait(device_.Now(), *this);
+  device_->Wait(device_->Now(), *this);
 }
 
 void ModelConsole::CheckBreak() {
@@ -54,7 +55,7 @@ void ModelConsole::Break() {
   model_.Put('C');
   model_.EndLine();
   Show();
-  device_.Exit(255);
+  device_->Exit(255);
   std::abort();  // Exit() does not return
 }
 
@@ -62,7 +63,7 @@ Key ModelConsole::WaitForKey() {
   while (true) {
     // A lone Esc becomes a key once its time is up, judged by the time now.
     decoded_.clear();
-    decoder_.Expire(device_.Now(), decoded_);
+    decoder_.Expire(device_->Now(), decoded_);
     Enqueue(decoded_);
     if (!keys_.empty()) {
       const Key key = keys_.front();
@@ -73,7 +74,7 @@ Key ModelConsole::WaitForKey() {
     // key itself wakes the key read.
     CheckBreak();
     waited_for_key_ = true;
-    device_.Wait(decoder_.Deadline(), *this);
+    device_->Wait(decoder_.Deadline(), *this);
   }
 }
 
@@ -155,24 +156,24 @@ void ModelConsole::PauseMs(std::uint16_t ms) {
   // from where the last one was due to end, not from when it woke up: the
   // digits of a sequence then keep to their schedule instead of each adding
   // its wake-up and drawing time to the next.
-  Micros start = device_.Now();
+  Micros start = device_->Now();
   if (last_pause_end_ && !waited_for_key_ && start >= *last_pause_end_ &&
       start - *last_pause_end_ <= PauseChainMicros) {
     start = *last_pause_end_;
   }
-  const Micros deadline = device_.PauseDeadline(start, start + Micros{ms} * 1000);
+  const Micros deadline = device_->PauseDeadline(start, start + Micros{ms} * 1000);
   do {
-    device_.Wait(deadline, *this);
+    device_->Wait(deadline, *this);
     // A break does not wait for the pause to end: a long pause must not
     // hold Ctrl-C back.
     CheckBreak();
-  } while (device_.Now() < deadline);
+  } while (device_->Now() < deadline);
   last_pause_end_ = deadline;
   waited_for_key_ = false;
 }
 
 void ModelConsole::SeedFromClock() {
-  generator_.Seed(Generator::SeedFromTime(device_.LocalTime()));
+  generator_.Seed(Generator::SeedFromTime(device_->LocalTime()));
 }
 
 std::uint16_t ModelConsole::RandomBelow(std::uint16_t n) {
@@ -182,7 +183,7 @@ std::uint16_t ModelConsole::RandomBelow(std::uint16_t n) {
 void ModelConsole::EndProgram(int status) {
   Poll();
   CheckBreak();
-  device_.Exit(status);
+  device_->Exit(status);
   std::abort();  // Exit() does not return
 }
 

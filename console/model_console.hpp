@@ -1,10 +1,12 @@
 // The console services over a screen model, a key queue, line input and the
-// generator. Everything that touches the outside goes through a
-// ConsoleDevice, so the same console serves the terminal and the tests.
+// generator. Everything that touches the outside goes through the
+// ConsoleDevice it owns, so the same console serves the terminal, the web
+// page and the tests.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -33,7 +35,7 @@ class ModelConsole : public Console, private ConsoleDevice::Events {
   static constexpr Micros PauseChainMicros = 5'000;
 
   // `keys`: what the terminal's keys send, where its description says.
-  ModelConsole(ConsoleDevice& device, ScreenModel model, bool utf8_input = true,
+  ModelConsole(std::unique_ptr<ConsoleDevice> device, ScreenModel model, bool utf8_input = true,
                KeyTable keys = {});
 
   void ClearScreen() override;
@@ -52,7 +54,10 @@ class ModelConsole : public Console, private ConsoleDevice::Events {
   const ScreenModel& Screen() const { return model_; }
   int InputErrorCode() const { return input_error_; }
   std::size_t QueuedKeys() const { return keys_.size(); }
-  const Generator& Random() const { return generator_; }
+
+ protected:
+  // For a console built on a device of a type it knows.
+  ConsoleDevice& Device() { return *device_; }
 
  private:
   void OnInput(std::span<const std::uint8_t> bytes, Micros at) override;
@@ -61,7 +66,7 @@ class ModelConsole : public Console, private ConsoleDevice::Events {
   void OnResize(int columns, int rows) override;
   void OnRepaint() override;
 
-  void Show() { device_.Show(model_); }
+  void Show() { device_->Show(model_); }
   // Takes in what the device has so far, without waiting.
   void Poll();
   void Enqueue(const std::vector<Key>& keys);
@@ -71,7 +76,7 @@ class ModelConsole : public Console, private ConsoleDevice::Events {
   void CheckBreak();
   [[noreturn]] void Break();
 
-  ConsoleDevice& device_;
+  std::unique_ptr<ConsoleDevice> device_;
   ScreenModel model_;
   KeyDecoder decoder_;
   std::vector<Key> decoded_;

@@ -4,14 +4,14 @@
 // key table: none, or one of real terminals' terminfo entries; the others
 // pick the checks at the end), then events. An event's header byte gives the
 // time since the previous event in its low 3 bits (an index into Gaps, which
-// sits around EscTimeout) and in its high 5 bits either 31 (an Expire call)
+// sits around EscTimeout and AnswerTimeout) and in its high 5 bits either 31 (an Expire call)
 // or n: the next n + 1 bytes arrive together in one read.
 //
 // Checked: every key is a character or a known scan code; no call yields
 // more keys than bytes it was given plus the two it may resolve (an Esc
-// before a pending Esc); the deadline is
-// the last byte's arrival plus EscTimeout; splitting the same bytes into
-// other reads changes nothing; and once a pause of EscTimeout has passed the
+// before a pending Esc); the deadline is the last byte's arrival plus
+// EscTimeout, or AnswerTimeout in an answer; splitting the same bytes into
+// other reads changes nothing; and once the pending deadline has passed the
 // decoder is as good as new: the same events give the same keys again, a
 // known sequence gives its key, and no CSI sequence leaks characters.
 #include <algorithm>
@@ -55,8 +55,9 @@ KeyDecoder NewDecoder(bool utf8) {
 }
 
 constexpr Micros Timeout = KeyDecoder::EscTimeout;
+constexpr Micros AnswerTimeout = KeyDecoder::AnswerTimeout;
 constexpr std::array<Micros, 8> Gaps = {
-    0, 1, 1'000, Timeout - 1, Timeout, Timeout + 1, 2 * Timeout, 5'000'000,
+    0, 1'000, Timeout - 1, Timeout, Timeout + 1, 6 * Timeout, AnswerTimeout, 5'000'000,
 };
 constexpr std::uint8_t ExpireEvent = 31;
 
@@ -137,8 +138,9 @@ void FeedChecked(KeyDecoder& d, std::span<const std::uint8_t> bytes, Micros at, 
   FUZZ_CHECK(run.keys.size() - before <= bytes.size() + 2, "%zu keys from %zu bytes",
              run.keys.size() - before, bytes.size());
   const auto deadline = d.Deadline();
-  FUZZ_CHECK(!deadline || *deadline == at + Timeout, "deadline %lld after bytes at %lld",
-             static_cast<long long>(deadline.value_or(0)), static_cast<long long>(at));
+  FUZZ_CHECK(!deadline || *deadline == at + Timeout || *deadline == at + AnswerTimeout,
+             "deadline %lld after bytes at %lld", static_cast<long long>(deadline.value_or(0)),
+             static_cast<long long>(at));
 }
 
 void ExpireChecked(KeyDecoder& d, Micros now, Run& run) {
@@ -229,9 +231,9 @@ void CheckSame(const std::vector<Key>& want, const std::vector<Key>& got, const 
 // Lets the pending sequence time out, as the console does when the
 // deadline passes without input.
 void Settle(KeyDecoder& d, Run& run, Micros extra) {
-  run.now += Timeout + extra;
+  run.now = std::max(run.now + Timeout, d.Deadline().value_or(0)) + extra;
   ExpireChecked(d, run.now, run);
-  FUZZ_CHECK(!d.Deadline(), "pending after a pause of EscTimeout");
+  FUZZ_CHECK(!d.Deadline(), "pending after its deadline");
 }
 
 // Sequences and the key each gives.

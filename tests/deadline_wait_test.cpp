@@ -1,6 +1,6 @@
-// The terminal device's deadline wait, whichever implementation this
-// program is linked with (tests/CMakeLists.txt builds it once for each):
-// pipes stand in for the terminal and the signal pipe.
+// The terminal device's deadline wait, whichever one the build chose (the
+// portable preset's is the pselect() wait): pipes stand in for the
+// terminal and the signal pipe.
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -16,7 +16,7 @@
 #include <ctime>
 #include <thread>
 
-#include "console/terminal/deadline_wait.hpp"
+#include "console/wait/deadline_wait.hpp"
 
 namespace quorrin {
 namespace {

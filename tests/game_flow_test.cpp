@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "console/generator.hpp"
-#include "console/headless_console.hpp"
 #include "game/game_state.hpp"
 #include "game_test_support.hpp"
+#include "testing/headless_console.hpp"
 
 namespace quorrin {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console/headless_console.hpp"
 #include "game/game_state.hpp"
 #include "game_test_support.hpp"
+#include "testing/headless_console.hpp"
 
 namespace quorrin {
 namespace {

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/headless_console.hpp"
 #include "console/screen_model.hpp"
 #include "game/game_flow.hpp"
+#include "testing/headless_console.hpp"
 
 namespace quorrin::game_test {
 

@@ -21,6 +21,7 @@ void PrintTo(const Key& key, std::ostream* os) {
 namespace {
 
 constexpr Micros Timeout = KeyDecoder::EscTimeout;
+constexpr Micros AnswerTimeout = KeyDecoder::AnswerTimeout;
 
 // Bytes that arrive together at one time.
 struct Chunk {
@@ -59,7 +60,7 @@ std::vector<Key> Decode(const std::vector<Chunk>& input, bool utf8 = true) {
     decoder.Feed(AsBytes(chunk.bytes), chunk.at, out);
     last = chunk.at;
   }
-  decoder.Expire(last + Timeout, out);
+  decoder.Expire(last + AnswerTimeout, out);
   EXPECT_EQ(decoder.Deadline(), std::nullopt);
   return out;
 }
@@ -91,7 +92,7 @@ std::vector<Case> CharacterCases() {
        Now("\xe2\x98\xba\xe2\x99\xaa\xc2\xa7x"),
        {C('x')}},
       {"C1 control as UTF-8 is dropped",
-       Now("\xc2\x9b"
+       Now("\xc2\x85"
            "Ax"),
        {C('A'), C('x')}},
       {"truncated character, then ASCII", Now("\xc3x"), {C('x')}},
@@ -241,7 +242,7 @@ std::vector<Case> UnknownSequenceCases() {
       {"DCS", Now(E + "P1$r0m" + E + "\\x"), {C('x')}},
       {"APC", Now(E + "_Gi=1;OK" + E + "\\x"), {C('x')}},
       {"OSC cut short by a new sequence", Now(E + "]0;a" + E + "[A"), {S(72)}},
-      {"OSC cut by a pause", {{0, E + "]0;a"}, {Timeout, "x"}}, {C('x')}},
+      {"OSC cut by a pause", {{0, E + "]0;a"}, {AnswerTimeout, "x"}}, {C('x')}},
       {"control byte aborts a CSI", Now(E + "[1;\x01"), {C(1)}},
       {"ESC aborts a CSI", Now(E + "[1" + E + "[B"), {S(80)}},
       {"DEL aborts a CSI", Now(E + "[1\x7f"), {C(8)}},
@@ -274,10 +275,83 @@ std::vector<Case> TimingCases() {
   };
 }
 
+// Answers of the terminal: its 8-bit controls, which no keyboard sends, and
+// answers that a slow connection splits by more than the Esc timeout.
+std::vector<Case> AnswerCases() {
+  const std::string osc11 = "11;rgb:0000/0000/0000";
+  return {
+      {"UTF-8 CSI answer", Now("\xc2\x9b?62;cx"), {C('x')}},
+      {"UTF-8 CSI that looks like a key",
+       Now("\xc2\x9b"
+           "Ax"),
+       {C('x')}},
+      {"UTF-8 OSC ended by UTF-8 ST", Now("\xc2\x9d" + osc11 + "\xc2\x9cx"), {C('x')}},
+      {"UTF-8 OSC ended by BEL", Now("\xc2\x9d" + osc11 + "\x07x"), {C('x')}},
+      {"UTF-8 DCS ended by ESC \\",
+       Now("\xc2\x90"
+           "1$r0m" +
+           E + "\\x"),
+       {C('x')}},
+      {"UTF-8 text inside an OSC",
+       Now("\xc2\x9d"
+           "0;\xc2\xa9\xc2"
+           "A\x07x"),
+       {C('x')}},
+      {"UTF-8 ST alone", Now("\xc2\x9cx"), {C('x')}},
+      {"8-bit CSI answer", Now("\x9b?62;cx"), {C('x')}, false},
+      {"8-bit CSI that looks like a key",
+       Now("\x9b"
+           "Ax"),
+       {C('x')},
+       false},
+      {"8-bit OSC ended by 8-bit ST", Now("\x9d" + osc11 + "\x9cx"), {C('x')}, false},
+      {"8-bit DCS ended by 8-bit ST",
+       Now("\x90"
+           "1$r0m\x9cx"),
+       {C('x')},
+       false},
+      {"8-bit ST alone", Now("\x9cx"), {C('x')}, false},
+      {"Latin-1 text inside an 8-bit OSC",
+       Now("\x9d"
+           "0;\xe9\xc2\x07x"),
+       {C('x')},
+       false},
+      {"8-bit CSI is a stray byte in UTF-8",
+       Now("\x9b"
+           "A"),
+       {C('A')}},
+      {"OSC split by 300 ms",
+       {{0, E + "]11;rgb:0000/"}, {300'000, "0000/0000" + E + "\\"}, {300'000, "x"}},
+       {C('x')}},
+      {"OSC split just inside the answer timeout",
+       {{0, E + "]11;rgb:0"}, {AnswerTimeout - 1, "000/0000/0000\x07x"}},
+       {C('x')}},
+      {"OSC tail after the answer timeout is keys",
+       {{0, E + "]11;rgb:0"}, {AnswerTimeout, "0/0\x07x"}},
+       {C('0'), C('/'), C('0'), C(7), C('x')}},
+      {"DA1 split after its marker", {{0, E + "[?"}, {300'000, "62;cx"}}, {C('x')}},
+      {"SGR mouse report split", {{0, E + "[<0;1"}, {300'000, ";1Mx"}}, {C('x')}},
+      {"UTF-8 CSI split", {{0, "\xc2\x9b?6"}, {300'000, "2;cx"}}, {C('x')}},
+      {"UTF-8 OSC split inside its ST",
+       {{0, "\xc2\x9d" + osc11 + "\xc2"}, {300'000, "\x9cx"}},
+       {C('x')}},
+      {"8-bit OSC split",
+       {{0,
+         "\x9d"
+         "11;rgb:0"},
+        {300'000, "/0/0\x9cx"}},
+       {C('x')},
+       false},
+      // What a player types is not held that long.
+      {"Alt+] alone times out as soon as Esc", {{0, E + "]"}, {Timeout, "x"}}, {C('x')}},
+      {"ESC [ alone times out as soon as Esc", {{0, E + "["}, {Timeout, "x"}}, {C('x')}},
+  };
+}
+
 std::vector<Case> AllCases() {
   std::vector<Case> all;
-  for (auto group :
-       {CharacterCases(), SpecialKeyCases(), AltCases(), UnknownSequenceCases(), TimingCases()}) {
+  for (auto group : {CharacterCases(), SpecialKeyCases(), AltCases(), UnknownSequenceCases(),
+                     TimingCases(), AnswerCases()}) {
     all.insert(all.end(), group.begin(), group.end());
   }
   return all;
@@ -467,13 +541,30 @@ TEST(KeyDecoderTest, ExpireResolvesALoneEscAtTheTimeout) {
 }
 
 TEST(KeyDecoderTest, ExpireDropsWhatIsNoKey) {
-  const std::string pending[] = {E + "[", E + "[1;5", E + "[[", E + "]0;t", E + "O5", "\xe2\x96"};
-  for (const std::string& bytes : pending) {
+  const struct {
+    std::string bytes;
+    Micros timeout;
+  } pending[] = {
+      {E + "[", Timeout},
+      {E + "[1;5", Timeout},
+      {E + "[[", Timeout},
+      {E + "O5", Timeout},
+      {"\xe2\x96", Timeout},
+      {E + "]0;t", AnswerTimeout},
+      {E + "[?6", AnswerTimeout},
+      {"\xc2\x9d"
+       "11",
+       AnswerTimeout},
+      {"\xc2\x90", AnswerTimeout},
+  };
+  for (const auto& [bytes, timeout] : pending) {
     KeyDecoder decoder;
     std::vector<Key> out;
     decoder.Feed(AsBytes(bytes), 0, out);
-    EXPECT_EQ(decoder.Deadline(), Timeout) << bytes.substr(1);
-    decoder.Expire(Timeout, out);
+    EXPECT_EQ(decoder.Deadline(), timeout) << bytes.substr(1);
+    decoder.Expire(timeout - 1, out);
+    EXPECT_EQ(decoder.Deadline(), timeout) << bytes.substr(1);
+    decoder.Expire(timeout, out);
     EXPECT_TRUE(out.empty()) << bytes.substr(1);
     EXPECT_EQ(decoder.Deadline(), std::nullopt) << bytes.substr(1);
   }

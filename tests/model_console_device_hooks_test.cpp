@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
-#include "console/headless_console.hpp"
 #include "console/model_console.hpp"
+#include "testing/headless_console.hpp"
 
 namespace quorrin {
 namespace {
@@ -58,9 +59,15 @@ class FrameDevice final : public ConsoleDevice {
   Micros now_ = 0;
 };
 
-TEST(ModelConsoleDeviceHooks, PausesEndWhereTheDeviceSaysAndKeepTheirLengths) {
-  FrameDevice device;
-  ModelConsole console(device, ScreenModel());
+// The console, and the device it owns, to script and to read.
+class ModelConsoleDeviceHooks : public testing::Test {
+ protected:
+  std::unique_ptr<FrameDevice> owned_ = std::make_unique<FrameDevice>();
+  FrameDevice& device = *owned_;
+  ModelConsole console{std::move(owned_), ScreenModel()};
+};
+
+TEST_F(ModelConsoleDeviceHooks, PausesEndWhereTheDeviceSaysAndKeepTheirLengths) {
   std::vector<Micros> ends;
   for (int i = 0; i < 3; ++i) {
     console.PauseMs(100);
@@ -72,10 +79,8 @@ TEST(ModelConsoleDeviceHooks, PausesEndWhereTheDeviceSaysAndKeepTheirLengths) {
   EXPECT_EQ(device.deadlines_asked, (std::vector<Micros>{Ms(100), Ms(100), Ms(100)}));
 }
 
-TEST(ModelConsoleDeviceHooks, KeysReportedAsPcKeysAreQueuedInOrder) {
-  FrameDevice device;
+TEST_F(ModelConsoleDeviceHooks, KeysReportedAsPcKeysAreQueuedInOrder) {
   device.presses = {{Ms(10), Key::Special(59)}, {Ms(20), Key::Char('7')}, {Ms(30), Key::Char(3)}};
-  ModelConsole console(device, ScreenModel());
   console.PauseMs(50);  // all three arrive meanwhile
   std::vector<int> codes;
   for (int i = 0; i < 4; ++i) codes.push_back(console.GetKey());

@@ -1,5 +1,5 @@
 // The console services as the game sees them, on the headless device.
-#include "console/headless_console.hpp"
+#include "testing/headless_console.hpp"
 
 #include <gtest/gtest.h>
 

@@ -32,6 +32,7 @@ struct ReplyCase {
   std::string keys;  // the characters typed, in order
   std::optional<Rgb> background = std::nullopt;
   std::uint32_t device_attributes = 0;
+  bool utf8 = true;
 };
 
 void PrintTo(const ReplyCase& c, std::ostream* os) {
@@ -92,6 +93,25 @@ std::vector<ReplyCase> Cases() {
       {"DCS is no colour", {{0, E + "P11;rgb:f/f/f" + ST + "x"}}, "x"},
       {"device attributes without ?", {{0, E + "[1;2cx"}}, "x"},
       {"? answer with another final", {{0, E + "[?1;2Rx"}}, "x"},
+      {"UTF-8 controls: colour with ST, then DA1",
+       {{0,
+         "\xc2\x9d"
+         "11;rgb:ffff/ffff/ffff\xc2\x9c\xc2\x9b?62;c"}},
+       "",
+       White,
+       1},
+      {"8-bit controls: colour with ST, then DA1",
+       {{0,
+         "\x9d"
+         "11;rgb:ffff/ffff/ffff\x9c\x9b?62;c"}},
+       "",
+       White,
+       1,
+       false},
+      {"split by 300 ms, keys around it",
+       {{0, "x" + E + "]11;rgb:ff"}, {300'000, "ff/ffff/ffff" + ST + "y"}},
+       "xy",
+       White},
       {"DA1 with endless parameters",
        {{0, E + "[?" + std::string(3000, '1') + "c" + "x"}},
        "x",
@@ -106,7 +126,7 @@ TEST_P(TerminalReplyTest, FoundAndNeverKeys) {
   const ReplyCase& c = GetParam();
   // Whole reads, then a byte at a time: the same answers and keys.
   for (const bool bytewise : {false, true}) {
-    KeyDecoder decoder;
+    KeyDecoder decoder(c.utf8);
     std::vector<Key> keys;
     for (const Chunk& chunk : c.input) {
       if (!bytewise) {
@@ -115,7 +135,7 @@ TEST_P(TerminalReplyTest, FoundAndNeverKeys) {
       }
       for (const char b : chunk.bytes) decoder.Feed(AsBytes(std::string(1, b)), chunk.at, keys);
     }
-    decoder.Expire(c.input.back().at + Timeout, keys);
+    decoder.Expire(c.input.back().at + KeyDecoder::AnswerTimeout, keys);
     std::string typed;
     for (const Key& key : keys) {
       EXPECT_NE(key.code, 0) << "a key without a character, scan " << int{key.scan};

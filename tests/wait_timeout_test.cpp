@@ -1,4 +1,4 @@
-#include "console/portable_terminal/wait_timeout.hpp"
+#include "console/wait/wait_timeout.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "game/game_flow.hpp"
 
 int main() {
-  quorrin::WebConsole& console = quorrin::ThePageConsole();
+  quorrin::Console& console = quorrin::ThePageConsole();
   if (quorrin::KeyEchoRequested()) quorrin::RunKeyEcho(console);
   quorrin::RunGame(console);
 }

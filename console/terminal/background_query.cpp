@@ -54,8 +54,13 @@ Backdrop BackdropFor(Background background) {
 BackgroundFinding AskBackground(int fd, bool utf8, const KeyTable& keys,
                                 const std::function<Micros()>& now) {
   BackgroundFinding finding;
-  if (!WriteFully(fd, BackgroundQuestion)) return finding;  // cannot even ask
+  // A terminal that does not take the question soon is not asked: the
+  // program must not hang here, where no signal is acted on yet.
+  std::string_view question = BackgroundQuestion;
   const Micros deadline = now() + BackgroundAnswerBound;
+  if (WriteFully(fd, question, -1, deadline).outcome != WriteResult::Outcome::Written) {
+    return finding;
+  }
   KeyDecoder decoder(utf8, keys);
   std::vector<Key> ignored;
   while (true) {
@@ -69,8 +74,12 @@ BackgroundFinding AskBackground(int fd, bool utf8, const KeyTable& keys,
     std::uint8_t buffer[4096];
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) {
+    if (n == 0 || (n < 0 && (errno == EIO || errno == ENXIO))) {
       finding.hung_up = true;
+      return finding;
+    }
+    if (n < 0) {
+      finding.read_error = errno;
       return finding;
     }
     const Micros at = now();
@@ -97,6 +106,7 @@ BackgroundChoice FindBackground(int fd, bool utf8, const KeyTable& keys, std::st
     BackgroundFinding finding = AskBackground(fd, utf8, keys, now);
     choice.input = std::move(finding.input);
     choice.hung_up = finding.hung_up;
+    choice.read_error = finding.read_error;
     if (finding.colour) {
       choice.background = Classify(*finding.colour);
       return choice;

@@ -52,6 +52,7 @@ struct BackgroundFinding {
   bool fenced = false;        // the DA1 answer came
   std::vector<ArrivedInput> input;
   bool hung_up = false;  // the terminal is gone
+  int read_error = 0;    // errno of a read that failed otherwise
 };
 
 // Writes the question to `fd` (a terminal in raw, non-blocking mode) and
@@ -68,6 +69,7 @@ struct BackgroundChoice {
   Background background = Background::Unknown;
   std::vector<ArrivedInput> input;
   bool hung_up = false;
+  int read_error = 0;
 };
 BackgroundChoice FindBackground(int fd, bool utf8, const KeyTable& keys, std::string_view term,
                                 const TerminalDescription& description, const char* colorfgbg,

@@ -4,17 +4,56 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 
 namespace quorrin {
 namespace {
 
-constexpr std::array CaughtSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+// Every signal whose default action ends the process, except the crashes,
+// which the terminal device handles apart, and SIGINT, which is the break.
+constexpr std::array TerminatingSignals = {
+    SIGHUP,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+#if defined(SIGIO)
+    SIGIO,
+#elif defined(SIGPOLL)
+    SIGPOLL,
+#endif
+    SIGPIPE,
+#if defined(SIGPWR)
+    SIGPWR,
+#endif
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+};
+
+constexpr std::size_t OtherSignalCount = 4;
+constexpr std::array<int, TerminatingSignals.size() + OtherSignalCount> CaughtSignals = [] {
+  std::array<int, TerminatingSignals.size() + OtherSignalCount> all{SIGINT, SIGTSTP, SIGCONT,
+                                                                    SIGWINCH};
+  for (std::size_t i = 0; i < TerminatingSignals.size(); ++i) {
+    all[OtherSignalCount + i] = TerminatingSignals[i];
+  }
+  return all;
+}();
+
+using Job = ArrivedSignals::Job;
+
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<Job>::is_always_lock_free,
+              "the signal handler may only touch lock-free atomics");
 
 int g_pipe[2] = {-1, -1};
 // Indexed as CaughtSignals (NSIG, a bound for all signals, is not POSIX).
+std::array<std::atomic<bool>, CaughtSignals.size()> g_arrived{};
+std::atomic<Job> g_job{Job::None};
+// A byte is in the pipe, or about to be.
+std::atomic<bool> g_woken{false};
 struct sigaction g_previous[CaughtSignals.size()];
+bool g_installed[CaughtSignals.size()] = {};
+bool g_inherited_ignored[CaughtSignals.size()] = {};
 
 // Where `signal` is in CaughtSignals; its size for a signal not caught.
 std::size_t Slot(int signal) {
@@ -37,41 +76,63 @@ bool NonBlockingPipe(int fds[2]) {
 
 void OnSignal(int signal) {
   const int saved_errno = errno;
-  const auto byte = static_cast<unsigned char>(signal);
-  // A full pipe already holds a wake-up; dropping this one loses nothing
-  // that the reader would act on differently, except repeats.
-  [[maybe_unused]] const ssize_t n = write(g_pipe[1], &byte, 1);
+  if (signal == SIGTSTP) {
+    g_job.store(Job::Stop);
+  } else if (signal == SIGCONT) {
+    g_job.store(Job::Continue);
+  } else if (const std::size_t slot = Slot(signal); slot < CaughtSignals.size()) {
+    g_arrived[slot].store(true);
+  }
+  if (!g_woken.exchange(true)) {
+    [[maybe_unused]] const ssize_t n = write(g_pipe[1], "", 1);
+  }
   errno = saved_errno;
+}
+
+bool Arrived(int signal) {
+  return g_arrived[Slot(signal)].exchange(false);
 }
 
 }  // namespace
 
+void ArrivedSignals::Add(const ArrivedSignals& later) {
+  interrupt = interrupt || later.interrupt;
+  if (terminating == 0) terminating = later.terminating;
+  if (later.job != Job::None) job = later.job;
+  resized = resized || later.resized;
+}
+
 bool SignalPipe::Install() {
   if (!NonBlockingPipe(g_pipe)) return false;
-  for (int signal : CaughtSignals) Catch(signal);
+  for (std::size_t slot = 0; slot < CaughtSignals.size(); ++slot) {
+    struct sigaction found {};
+    sigaction(CaughtSignals[slot], nullptr, &found);
+    // A signal the parent chose to ignore (nohup, a job started without
+    // job control) stays ignored; nothing is installed even for a moment.
+    g_inherited_ignored[slot] = found.sa_handler == SIG_IGN;
+    g_installed[slot] = !g_inherited_ignored[slot];
+    if (!g_installed[slot]) continue;
+    g_previous[slot] = found;
+    Catch(CaughtSignals[slot]);
+  }
   return true;
 }
 
 void SignalPipe::Catch(int signal) {
   const std::size_t slot = Slot(signal);
-  if (slot == CaughtSignals.size()) return;
+  if (slot == CaughtSignals.size() || !g_installed[slot]) return;
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: poll() must wake up
-  struct sigaction previous {};
-  sigaction(signal, &action, &previous);
-  // Keep the disposition from before the program caught it, not our own.
-  if (previous.sa_handler == OnSignal) return;
-  g_previous[slot] = previous;
-  // A signal the parent chose to ignore (a job started without job
-  // control, say) stays ignored.
-  if (previous.sa_handler == SIG_IGN) sigaction(signal, &previous, nullptr);
+  sigaction(signal, &action, nullptr);
 }
 
 void SignalPipe::Default(int signal) {
   const std::size_t slot = Slot(signal);
-  if (slot < CaughtSignals.size()) sigaction(signal, &g_previous[slot], nullptr);
+  if (slot < CaughtSignals.size() && g_installed[slot]) {
+    sigaction(signal, &g_previous[slot], nullptr);
+  }
 }
 
 void SignalPipe::Uninstall() {
@@ -82,22 +143,62 @@ int SignalPipe::ReadFd() const {
   return g_pipe[0];
 }
 
-std::vector<int> SignalPipe::Take() {
-  std::vector<int> signals;
+ArrivedSignals SignalPipe::Take() {
+  // The pipe is emptied before the flags are looked at, and the wake-up
+  // cleared in between: a signal after the emptying writes a new byte, so
+  // it wakes the next poll() if its flag is not seen here.
   unsigned char buffer[64];
   while (true) {
     const ssize_t n = read(g_pipe[0], buffer, sizeof buffer);
-    if (n > 0) {
-      for (ssize_t i = 0; i < n; ++i) signals.push_back(buffer[i]);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return signals;
+    if (n > 0 || (n < 0 && errno == EINTR)) continue;
+    break;
   }
+  g_woken.store(false);
+  ArrivedSignals arrived;
+  arrived.interrupt = Arrived(SIGINT);
+  arrived.resized = Arrived(SIGWINCH);
+  arrived.job = g_job.exchange(Job::None);
+  for (int signal : TerminatingSignals) {
+    if (Arrived(signal) && arrived.terminating == 0) arrived.terminating = signal;
+  }
+  return arrived;
 }
 
-bool IsTerminating(int signal) {
-  return signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT;
+void SignalPipe::StopHere() {
+  // Blocked while its disposition is the default, SIGTSTP stops the
+  // process once, when unblocked: a Ctrl-Z that came in between would
+  // otherwise stop it first, and the raise() a second time once continued.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &stop, &before);
+  Default(SIGTSTP);
+  raise(SIGTSTP);
+  sigset_t unblocked = before;
+  sigdelset(&unblocked, SIGTSTP);
+  sigprocmask(SIG_SETMASK, &unblocked, nullptr);  // stops here until continued
+  Catch(SIGTSTP);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  Job expected = Job::Continue;
+  g_job.compare_exchange_strong(expected, Job::None);
+}
+
+void DieOf(int signal) {
+  const std::size_t slot = Slot(signal);
+  if (slot == CaughtSignals.size() || !g_inherited_ignored[slot]) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+  }
+  // Ignored (or, for a signal that only stops, not ending the process).
+  std::_Exit(128 + signal);
 }
 
 }  // namespace quorrin

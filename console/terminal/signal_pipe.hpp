@@ -1,31 +1,56 @@
-// Turns the signals the console cares about into bytes on a pipe, so that
-// the main loop sees them in the same poll() as the keys. The handlers do
-// nothing but write(), which is async-signal-safe.
+// Turns the signals the console cares about into one flag a signal and a
+// wake-up byte on a pipe, so that the main loop sees them in the same poll()
+// as the keys. A flag cannot overflow: however many SIGWINCH arrive, a
+// SIGTERM behind them is still seen, and repeated stops and continues leave
+// only the last of them. The handlers only store to lock-free atomics and
+// write(), which are async-signal-safe.
 #pragma once
 
 #include <csignal>
-#include <vector>
+#include <cstdint>
 
 namespace quorrin {
 
+// What arrived since the last look.
+struct ArrivedSignals {
+  enum class Job : std::uint8_t { None, Stop, Continue };
+
+  bool interrupt = false;  // SIGINT: the break key
+  int terminating = 0;     // a signal that ends the program; 0 for none
+  Job job = Job::None;     // the last of SIGTSTP and SIGCONT
+  bool resized = false;    // SIGWINCH
+
+  bool Any() const { return interrupt || terminating != 0 || job != Job::None || resized; }
+  // Adds what arrived after these.
+  void Add(const ArrivedSignals& later);
+};
+
 class SignalPipe {
  public:
-  // Installs the handlers; false (with errno set) if the pipe cannot be made.
+  // Installs the handlers, except for signals that the program inherited
+  // as ignored, which stay ignored; false (with errno set) if the pipe
+  // cannot be made.
   bool Install();
   // Puts back the dispositions found at Install().
   void Uninstall();
 
+  // Readable while something has arrived that Take() has not seen.
   int ReadFd() const;
-  // The signals that arrived since the last call, in order.
-  std::vector<int> Take();
+  ArrivedSignals Take();
 
   // Sets one signal back to its disposition from before Install().
   void Default(int signal);
   // Catches it again after Default().
   void Catch(int signal);
+  // Stops the process as SIGTSTP's default action does, once however many
+  // SIGTSTP arrive meanwhile, and returns once it is continued, catching
+  // SIGTSTP again; the SIGCONT that ended the stop is not taken.
+  void StopHere();
 };
 
-// Signals that end the program with 128 + their number.
-bool IsTerminating(int signal);
+// Ends the process by `signal` as if it had never been caught: its default
+// action, unblocked. One the program inherited as ignored ends it with
+// 128 + its number, as a shell reports it.
+[[noreturn]] void DieOf(int signal);
 
 }  // namespace quorrin

@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <utility>
 
 #include "console/terminal/colour_depth.hpp"
 #include "console/terminal/terminal_description.hpp"
@@ -74,6 +76,15 @@ termios RawModes(const termios& found) {
   return raw;
 }
 
+// tcsetattr(), tried again when a signal interrupts it; the errno of a
+// failure, or 0.
+int SetModes(int fd, const termios& modes) {
+  while (tcsetattr(fd, TCSANOW, &modes) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
 bool LocaleIsUtf8() {
   std::setlocale(LC_CTYPE, "");
   const std::string_view codeset = nl_langinfo(CODESET);
@@ -121,6 +132,7 @@ void TerminalDevice::ChooseBackdrop(RenderOptions options, const std::string& te
   BackgroundChoice choice = FindBackground(fd_, utf8_, keys_, term, description,
                                            std::getenv("COLORFGBG"), [this] { return Now(); });
   if (choice.hung_up) HangUp();
+  if (choice.read_error != 0) Fail("read", choice.read_error);
   early_input_ = std::move(choice.input);
   options.backdrop = BackdropFor(choice.background);
   renderer_ = Renderer(options);
@@ -150,7 +162,7 @@ TerminalDevice::~TerminalDevice() {
 
 void TerminalDevice::TakeTerminal() {
   const termios raw = RawModes(saved_);
-  tcsetattr(fd_, TCSANOW, &raw);
+  if (const int error = SetModes(fd_, raw); error != 0) Fail("tcsetattr", error);
   WriteAll(key_modes_taken_ ? key_modes_.Reassert() : key_modes_.Take());
   key_modes_taken_ = true;
 }
@@ -161,7 +173,8 @@ void TerminalDevice::HandBack() {
   if (key_modes_taken_) out_ += key_modes_.HandBack();
   key_modes_taken_ = false;
   WriteAll(out_);
-  tcsetattr(fd_, TCSANOW, &saved_);
+  // At once (TCSANOW), not once the output has drained: that may be never.
+  restore_error_ = SetModes(fd_, saved_);
 }
 
 void TerminalDevice::ReadSize() {
@@ -201,7 +214,8 @@ bool TerminalDevice::ReadInput(Events& events) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return any;
-    HangUp();  // end of file or an error: the terminal is gone
+    if (n == 0) HangUp();  // end of file: the terminal is gone
+    Fail("read", errno);
   }
 }
 
@@ -209,33 +223,25 @@ bool TerminalDevice::HandleSignals(Events& events) {
   bool any = false;
   bool redraw = false;
   // Signals that arrive while stopped (a shell's kill of a stopped job
-  // sends the signal, then SIGCONT) are read once continued, so keep
-  // reading until the pipe is empty.
-  for (std::vector<int> arrived = signals_.Take(); !arrived.empty(); arrived = signals_.Take()) {
+  // sends the signal, then SIGCONT) are seen once continued, so keep
+  // looking until nothing more has arrived.
+  while (true) {
+    CollectSignals();
+    if (!arrived_.Any()) break;
     any = true;
-    for (int signal : arrived) {
-      if (IsTerminating(signal)) Exit(128 + signal);
-      switch (signal) {
-        case SIGINT:
-          events.OnBreak();
-          break;
-        case SIGTSTP:
-          Suspend();
-          redraw = true;
-          break;
-        case SIGCONT:
-          // Also stopped by something other than Ctrl-Z: the shell may
-          // have changed the modes and drawn over the screen meanwhile.
-          TakeTerminal();
-          redraw = true;
-          break;
-        case SIGWINCH:
-          redraw = true;
-          break;
-        default:
-          break;
-      }
+    const ArrivedSignals arrived = std::exchange(arrived_, {});
+    if (arrived.terminating != 0) Die(arrived.terminating);
+    if (arrived.interrupt) events.OnBreak();
+    if (arrived.job == ArrivedSignals::Job::Stop) {
+      Suspend();
+      redraw = true;
+    } else if (arrived.job == ArrivedSignals::Job::Continue) {
+      // Stopped by something other than Ctrl-Z: the shell may have
+      // changed the modes and drawn over the screen meanwhile.
+      TakeTerminal();
+      redraw = true;
     }
+    if (arrived.resized) redraw = true;
   }
   if (redraw) {
     ReadSize();
@@ -245,11 +251,14 @@ bool TerminalDevice::HandleSignals(Events& events) {
   return any;
 }
 
+void TerminalDevice::CollectSignals() {
+  arrived_.Add(signals_.Take());
+  if (arrived_.interrupt || arrived_.terminating != 0) Leave();
+}
+
 void TerminalDevice::Suspend() {
   HandBack();
-  signals_.Default(SIGTSTP);
-  raise(SIGTSTP);  // stops here until continued
-  signals_.Catch(SIGTSTP);
+  signals_.StopHere();
   TakeTerminal();
 }
 
@@ -260,7 +269,7 @@ void TerminalDevice::Wait(std::optional<Micros> deadline, Events& events) {
   if (deadline && *deadline <= Now()) return;
   while (true) {
     DeadlineWait::Woken woken;
-    if (!waiter_->Block(fd_, signals_.ReadFd(), deadline, woken)) HangUp();
+    if (!waiter_->Block(fd_, signals_.ReadFd(), deadline, woken)) Fail(woken.failed_call, errno);
     const bool woken_by_signal = HandleSignals(events);
     if (woken.hung_up) HangUp();
     if (ReadInput(events) || woken_by_signal) return;
@@ -275,17 +284,87 @@ void TerminalDevice::Show(const ScreenModel& model) {
 }
 
 void TerminalDevice::WriteAll(const std::string& bytes) {
-  if (!WriteFully(fd_, bytes)) HangUp();
+  using Outcome = WriteResult::Outcome;
+  // After output was dropped the terminal may be inside a sequence cut
+  // short, with a colour the renderer does not know of: CAN ends the
+  // sequence, and the colours are reset.
+  constexpr std::string_view Resync = "\x18\x1b[0m";
+  std::string resynced;
+  std::string_view rest = bytes;
+  if (output_dropped_) {
+    resynced = std::string(Resync) + bytes;
+    rest = resynced;
+    output_dropped_ = false;
+  }
+  while (true) {
+    // A blocked write wakes for signals, unless the program is leaving
+    // already; then it waits only until leave_by_.
+    const int wake_fd = leave_by_ ? -1 : signals_.ReadFd();
+    const WriteResult result = WriteFully(fd_, rest, wake_fd, leave_by_);
+    switch (result.outcome) {
+      case Outcome::Written:
+        return;
+      case Outcome::Woken:
+        CollectSignals();
+        if (arrived_.terminating != 0) Die(arrived_.terminating);
+        if (leave_by_) {
+          // The break: the rest of this screen would only delay it.
+          output_dropped_ = true;
+          return;
+        }
+        continue;  // anything else is acted on after the write
+      case Outcome::TimedOut:
+        if (output_flushed_) {
+          output_dropped_ = true;
+          return;
+        }
+        // What the terminal has not taken yet is dropped, which may leave
+        // room for these bytes; one more try, without waiting.
+        tcflush(fd_, TCOFLUSH);
+        output_flushed_ = true;
+        resynced = std::string(Resync) + bytes;
+        rest = resynced;
+        continue;
+      case Outcome::HungUp:
+        if (leave_by_) return;  // on the way out already, as it was
+        HangUp();
+      case Outcome::Failed:
+        if (leave_by_) return;
+        Fail(result.call, result.error);
+    }
+  }
+}
+
+void TerminalDevice::Leave() {
+  if (!leave_by_) leave_by_ = Now() + HandBackWait;
 }
 
 void TerminalDevice::HangUp() {
   // Nothing can be written any more; only the modes are worth a try.
-  tcsetattr(fd_, TCSANOW, &saved_);
-  std::_Exit(128 + SIGHUP);
+  SetModes(fd_, saved_);
+  DieOf(SIGHUP);
+}
+
+void TerminalDevice::Fail(const char* call, int error) {
+  // Calls on a terminal whose other end is gone fail with EIO (or ENXIO):
+  // that is a hang-up, not a failure.
+  if (error == EIO || error == ENXIO) HangUp();
+  failing_ = true;
+  leave_by_ = Now();  // what cannot be written at once is not waited for
+  HandBack();
+  std::fprintf(stderr, "quorrin: %s: %s\n", call, std::strerror(error));
+  std::exit(1);
+}
+
+void TerminalDevice::Die(int signal) {
+  Leave();
+  HandBack();
+  DieOf(signal);
 }
 
 void TerminalDevice::Exit(int status) {
   HandBack();
+  if (restore_error_ != 0 && !failing_) Fail("tcsetattr", restore_error_);
   std::exit(status);
 }
 

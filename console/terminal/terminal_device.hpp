@@ -12,7 +12,7 @@
 #include "console/key_table.hpp"
 #include "console/renderer.hpp"
 #include "console/terminal/background_query.hpp"
-#include "console/terminal/deadline_wait.hpp"
+#include "console/wait/deadline_wait.hpp"
 #include "console/terminal/key_modes.hpp"
 #include "console/terminal/signal_pipe.hpp"
 
@@ -45,6 +45,8 @@ class TerminalDevice final : public ConsoleDevice {
   bool ReadInput(Events& events);
   // Acts on the signals that arrived; false if there was none.
   bool HandleSignals(Events& events);
+  // Adds the signals that arrived to those not acted on yet.
+  void CollectSignals();
   // Hands the terminal back and stops, as Ctrl-Z asks; takes it again
   // once continued.
   void Suspend();
@@ -57,7 +59,22 @@ class TerminalDevice final : public ConsoleDevice {
   // Hands the console what arrived while the background was asked for.
   bool DeliverEarlyInput(Events& events);
   void WriteAll(const std::string& bytes);
+  // From here on the program is on its way out: writes wait for the
+  // terminal only until HandBackWait has passed, and what it does not take
+  // by then is dropped.
+  void Leave();
+  // The terminal is gone: the program ends as SIGHUP would end it.
   [[noreturn]] void HangUp();
+  // A call the device relies on failed: the terminal is handed back as
+  // far as it can be, and the program ends with status 1.
+  [[noreturn]] void Fail(const char* call, int error);
+  // A signal that ends the program arrived: the terminal is handed back,
+  // and the program ends by the signal.
+  [[noreturn]] void Die(int signal);
+
+  // How long the hand-back on the way out may wait for a terminal that
+  // does not take its output (a stalled connection).
+  static constexpr Micros HandBackWait = 50'000;
 
   int fd_;
   termios saved_;
@@ -72,6 +89,12 @@ class TerminalDevice final : public ConsoleDevice {
   int rows_ = ScreenModel::DefaultRows;
   std::unique_ptr<DeadlineWait> waiter_;
   std::vector<ArrivedInput> early_input_;
+  ArrivedSignals arrived_;  // not acted on yet
+  std::optional<Micros> leave_by_;
+  bool output_flushed_ = false;  // on the way out, what the terminal did not take
+  bool output_dropped_ = false;  // since the last write
+  bool failing_ = false;
+  int restore_error_ = 0;  // of the last hand-back's tcsetattr()
 };
 
 }  // namespace quorrin

@@ -27,9 +27,6 @@ struct PcKeyPress {
   friend bool operator==(const PcKeyPress&, const PcKeyPress&) = default;
 };
 
-// The key that stands in for Ctrl+Break on keyboards without a Pause key.
-inline constexpr std::string_view BreakStandInName = "Ctrl+Shift+B";
-
 PcKeyPress PcKeyFor(const BrowserKey& key);
 
 }  // namespace quorrin

@@ -4,6 +4,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <utility>
+
+#include "console/model_console.hpp"
+#include "console/web/web_device.hpp"
 
 // clang-format off
 EM_JS(int, quorrin_page_key_echo, (), { return QuorrinPage.keyEcho ? 1 : 0; });
@@ -11,10 +16,26 @@ EM_JS(void, quorrin_page_key_code, (int code), { QuorrinPage.keyCode(code); });
 // clang-format on
 
 namespace quorrin {
+namespace {
 
-WebConsole& ThePageConsole() {
-  static WebConsole console;
-  return console;
+// The page's console and, for the page's key events, the device it owns.
+struct Page {
+  explicit Page(std::unique_ptr<WebDevice> owned)
+      : device(*owned), console(std::move(owned), ScreenModel()) {}
+
+  WebDevice& device;
+  ModelConsole console;
+};
+
+Page& ThePage() {
+  static Page page(std::make_unique<WebDevice>());
+  return page;
+}
+
+}  // namespace
+
+Console& ThePageConsole() {
+  return ThePage().console;
 }
 
 bool KeyEchoRequested() {
@@ -61,7 +82,7 @@ EMSCRIPTEN_KEEPALIVE int quorrin_key(int length, int character, int modifiers) {
   key.shift = (modifiers & 1) != 0;
   key.ctrl = (modifiers & 2) != 0;
   key.alt = (modifiers & 4) != 0;
-  return quorrin::ThePageConsole().Device().Press(key) ? 1 : 0;
+  return quorrin::ThePage().device.Press(key) ? 1 : 0;
 }
 
 }  // extern "C"

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/pty_session.hpp"
+#include "testing/pty/pty_session.hpp"
 
 namespace quorrin::e2e {
 
@@ -62,6 +62,24 @@ inline testing::AssertionResult ExitedWith(const std::optional<int>& status, int
   if (WIFEXITED(*status) && WEXITSTATUS(*status) == code) return testing::AssertionSuccess();
   return testing::AssertionFailure()
          << "expected an exit with status " << code << ", but it " << DescribeStatus(*status);
+}
+
+// A wait status that is the end by `signal`, as its default action ends a
+// process.
+inline testing::AssertionResult EndedBySignal(const std::optional<int>& status, int signal) {
+  if (!status) return testing::AssertionFailure() << "the program did not end in time";
+  if (WIFSIGNALED(*status) && WTERMSIG(*status) == signal) return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << "expected the end by signal " << signal << ", but it " << DescribeStatus(*status);
+}
+
+// The terminal's modes are as before the program started (the keyboard
+// modes and colours are bytes, which a terminal that takes no output never
+// sees).
+inline testing::AssertionResult HandsModesBack(const Session& session) {
+  const std::string modes = DescribeModesDifference(session.ModesAtStart(), session.Modes());
+  if (modes.empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the modes differ from the start (" << modes << ")";
 }
 
 }  // namespace quorrin::e2e

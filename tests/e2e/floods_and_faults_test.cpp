@@ -28,6 +28,10 @@ constexpr std::size_t kKeyFlood = 10'000;
 static_assert(kKeyFlood < kKeyQueueCapacity);
 // How long an Esc waits for the rest of a sequence.
 constexpr auto kEscTimeout = milliseconds(50);
+// How long the rest of a terminal's answer may take.
+constexpr Clock::duration KeyDecoderAnswerTimeout() {
+  return std::chrono::microseconds(KeyDecoder::AnswerTimeout);
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -279,7 +283,7 @@ TEST_P(GarbageTest, NothingOfItShowsAndTheGamePlaysAtTheLevelTyped) {
   }
   game.Note("type " + std::to_string(garbage.junk.size()) + " bytes of junk");
   game.Type(garbage.junk);
-  if (garbage.pause_after) ShowFor(game, 6 * kEscTimeout);
+  if (garbage.pause_after) ShowFor(game, KeyDecoderAnswerTimeout() + 6 * kEscTimeout);
   game.Type(garbage.after);
   ASSERT_TRUE(game.WaitFor("\"" + garbage.line + "\" alone after the prompt", [&] {
     return ShowsExactly(game.Screen(), {{1, std::string(kPrompt)}, {2, garbage.line}}) &&
@@ -310,6 +314,70 @@ INSTANTIATE_TEST_SUITE_P(
         // row 3, and the 5 at the end never shows.
         Garbage{"ATenThousandCharacterLine", "", LongLine(), false, "", "10", {3, 47}}),
     [](const testing::TestParamInfo<Garbage>& param) { return std::string(param.param.name); });
+
+// Answers of a terminal that come late, during the title: in the 8-bit
+// controls a terminal may send (as bytes outside UTF-8, as characters in
+// it), or split by a stalled connection. None of it is a key: the title
+// still waits for one once its pause is over, and the speed line is empty.
+struct LateAnswer {
+  const char* name;
+  std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+  std::vector<std::string> parts;  // typed 300 ms apart
+};
+
+void PrintTo(const LateAnswer& answer, std::ostream* out) {
+  *out << answer.name;
+}
+
+class LateAnswerTest : public E2eTest, public testing::WithParamInterface<LateAnswer> {};
+
+TEST_P(LateAnswerTest, IsNoKeyAndTheTitleStillWaits) {
+  const LateAnswer& answer = GetParam();
+  StartOptions options;
+  options.environment = answer.environment;
+  Session& game = Launch(kProgram, options);
+  Player player(game);
+  ASSERT_TRUE(player.SeeTitle());
+  const auto title_at = Clock::now();
+  for (std::size_t i = 0; i < answer.parts.size(); ++i) {
+    if (i > 0) ShowFor(game, milliseconds(300));
+    game.Type(answer.parts[i]);
+  }
+  // Past the title's pause and the longest wait for an answer's rest.
+  ShowFor(game,
+          title_at + kTitlePause + KeyDecoderAnswerTimeout() + milliseconds(500) - Clock::now());
+  EXPECT_TRUE(ShowsExactly(game.Screen(), kTitle)) << "the title did not wait for a key";
+  game.Type(" ");
+  ASSERT_TRUE(player.SeePrompt());
+  ASSERT_TRUE(player.TypeLevel("1"));
+  game.Type("\x03");
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(seconds(5)), 255));
+  EXPECT_TRUE(HandsTerminalBack(game));
+}
+
+const std::vector<std::pair<std::string, std::optional<std::string>>> kLatin1 = {
+    {"LC_ALL", "C"}, {"LANG", std::nullopt}, {"LC_CTYPE", std::nullopt}};
+
+INSTANTIATE_TEST_SUITE_P(
+    , LateAnswerTest,
+    testing::Values(LateAnswer{"EightBitControls",
+                               kLatin1,
+                               {"\x9d"
+                                "11;rgb:0000/0000/0000\x9c\x9b?62;c\x90"
+                                "1$r0m\x9c"}},
+                    LateAnswer{"EightBitControlsAsUtf8",
+                               {},
+                               {"\xc2\x9d"
+                                "11;rgb:0000/0000/0000\xc2\x9c\xc2\x9b?62;c"}},
+                    LateAnswer{"BackgroundSplitBy300Ms",
+                               {},
+                               {"\x1b]11;rgb:0000/00", "00/0000\x1b\\", "\x1b[?6", "2;c"}},
+                    LateAnswer{"EightBitBackgroundSplitBy300Ms",
+                               kLatin1,
+                               {"\x9d"
+                                "11;rgb:0",
+                                "/0/0\x9c"}}),
+    [](const testing::TestParamInfo<LateAnswer>& param) { return std::string(param.param.name); });
 
 // --- Storms of resizes and suspends ---------------------------------------------
 
@@ -408,40 +476,83 @@ TEST_F(StormTest, ResizesAndSuspendsDuringTheTitleAndAPresentation) {
   EXPECT_TRUE(HandsTerminalBack(game));
 }
 
-// A shell's "kill %1" on a stopped job sends the signal and then SIGCONT:
-// the signal must not be lost in the resume.
-struct SignalWhileStopped {
-  const char* name;
-  int signal;
-  int status;
-};
-
-void PrintTo(const SignalWhileStopped& sent, std::ostream* out) {
-  *out << sent.name;
+// A flood of resizes, far more than any buffer holds, then SIGTERM: the
+// SIGTERM is not lost behind them. The output is not read meanwhile, so
+// the game is blocked writing its redraws too.
+TEST_F(StormTest, SigtermAfterAFloodOfResizesEndsTheGame) {
+  Session& game = Launch(kProgram);
+  Player player(game);
+  ASSERT_TRUE(player.PassTitle());
+  ASSERT_TRUE(player.TypeLevel("1"));
+  game.Note("100,000 SIGWINCH, then SIGTERM");
+  for (int i = 0; i < 100'000; ++i) kill(game.Pid(), SIGWINCH);
+  game.Signal(SIGTERM);
+  EXPECT_TRUE(EndedBySignal(game.WaitForExit(seconds(5)), SIGTERM));
+  EXPECT_TRUE(HandsTerminalBack(game));
 }
 
-class SignalWhileStoppedTest : public E2eTest,
-                               public testing::WithParamInterface<SignalWhileStopped> {};
+// A hundred Ctrl-Z and continues back to back during a digit. The terminal
+// turns a typed Ctrl-Z into SIGTSTP a little later than kill() sends
+// SIGCONT, so the game may end the storm stopped; then one continue, as
+// the shell's fg gives, must be enough: the stops are not played again one
+// by one, each stopping the game anew.
+TEST_F(StormTest, StopsAndContinuesCollapseToTheLast) {
+  Session& game = Launch(kProgram);
+  Player player(game);
+  ASSERT_TRUE(player.PassTitle());
+  ASSERT_TRUE(player.ChooseLevel("0"));  // each digit for a second
+  std::optional<int> first;
+  ASSERT_TRUE(game.WaitFor("the first digit",
+                           [&] { return (first = LoneDigit(game.Screen(), kWhite)).has_value(); }));
+  game.Note("100 pairs of Ctrl-Z and SIGCONT");
+  for (int i = 0; i < 100; ++i) {
+    game.Type("\x1a");
+    game.SignalGroup(SIGCONT);
+  }
+  ShowFor(game, milliseconds(300));
+  if (game.WaitForStop(milliseconds(0))) {
+    game.SignalGroup(SIGCONT);
+    ASSERT_TRUE(game.WaitForContinue());
+  }
+  EXPECT_FALSE(game.WaitForStop(milliseconds(500))) << "the game stopped again";
+  const char answer = static_cast<char>('0' + *first);
+  game.Type(std::string_view(&answer, 1));
+  ASSERT_TRUE(game.WaitFor("the answer alone in yellow at the top-left", [&] {
+    const Cell cell = game.Screen().At(1, 1);
+    return cell.glyph == static_cast<char32_t>(answer) && cell.fg == kYellow &&
+           ShowsExactly(game.Screen(), {{1, std::string(1, answer)}});
+  }));
+  ASSERT_TRUE(player.SeeClear());
+  ASSERT_TRUE(player.WatchRound(2));
+  ASSERT_TRUE(player.MissWith(WrongKeyFor(player.Sequence()[0]), 1));
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(), 0));
+  // Only the modes: at each Ctrl-Z the line discipline flushes the output
+  // not read yet (NOFLSH is off), and in the storm that may be the game's
+  // keyboard modes handed back.
+  EXPECT_TRUE(HandsModesBack(game));
+}
+
+// A shell's "kill %1" on a stopped job sends the signal and then SIGCONT:
+// the signal must not be lost in the resume.
+class SignalWhileStoppedTest : public E2eTest, public testing::WithParamInterface<int> {};
 
 TEST_P(SignalWhileStoppedTest, EndsTheGameOnceContinued) {
-  const SignalWhileStopped& sent = GetParam();
+  const int signal = GetParam();
   Session& game = Launch(kProgram);
   Player player(game);
   ASSERT_TRUE(player.PassTitle());
   ASSERT_TRUE(player.TypeLevel("1"));
   game.Type("\x1a");
   ASSERT_TRUE(game.WaitForStop());
-  game.Signal(sent.signal);
+  game.Signal(signal);
   game.SignalGroup(SIGCONT);
-  EXPECT_TRUE(ExitedWith(game.WaitForExit(seconds(2)), sent.status));
+  EXPECT_TRUE(EndedBySignal(game.WaitForExit(seconds(2)), signal));
   EXPECT_TRUE(HandsTerminalBack(game));
 }
 
-INSTANTIATE_TEST_SUITE_P(, SignalWhileStoppedTest,
-                         testing::Values(SignalWhileStopped{"Sigterm", SIGTERM, 128 + SIGTERM},
-                                         SignalWhileStopped{"Sighup", SIGHUP, 128 + SIGHUP}),
-                         [](const testing::TestParamInfo<SignalWhileStopped>& param) {
-                           return std::string(param.param.name);
+INSTANTIATE_TEST_SUITE_P(, SignalWhileStoppedTest, testing::Values(SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& param) {
+                           return std::string(sigabbrev_np(param.param));
                          });
 
 // --- The window closed under the game ------------------------------------------
@@ -493,7 +604,7 @@ TEST_P(ClosedWindowTest, TheGameEndsPromptlyAndLeavesNoProcess) {
     game.SignalGroup(SIGHUP);
     game.SignalGroup(SIGCONT);
   }
-  EXPECT_TRUE(ExitedWith(game.WaitForExit(seconds(2)), 128 + SIGHUP));
+  EXPECT_TRUE(EndedBySignal(game.WaitForExit(seconds(2)), SIGHUP));
   EXPECT_TRUE(NothingLeftOf(pid));
 }
 

@@ -24,8 +24,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/emulated_screen.hpp"
-#include "tests/e2e/pty_session.hpp"
+#include "testing/pty/emulated_screen.hpp"
+#include "testing/pty/pty_session.hpp"
 
 namespace quorrin::e2e {
 namespace {

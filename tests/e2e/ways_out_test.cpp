@@ -32,13 +32,15 @@ testing::AssertionResult Reach(Player& player, Phase phase) {
   return testing::AssertionFailure() << "unknown phase";
 }
 
+constexpr int kBySignal = -1;
+
 struct WayOut {
   const char* name;
   Phase phase;
   std::string_view keys;  // typed; or else
   int signal;             // sent
   bool to_group;
-  int status;
+  int status;        // the exit status; or kBySignal: the end by the signal sent
   bool shows_break;  // "^C" at the cursor, then a line end
 };
 
@@ -63,7 +65,12 @@ TEST_P(WaysOutTest, EndsWithItsStatusAndHandsTheTerminalBack) {
     game.Signal(way.signal);
   }
   // At once, even in the middle of a 65 s pause.
-  EXPECT_TRUE(ExitedWith(game.WaitForExit(seconds(5)), way.status));
+  const std::optional<int> status = game.WaitForExit(seconds(5));
+  if (way.status == kBySignal) {
+    EXPECT_TRUE(EndedBySignal(status, way.signal));
+  } else {
+    EXPECT_TRUE(ExitedWith(status, way.status));
+  }
   EXPECT_TRUE(HandsTerminalBack(game));
 
   const EmulatedScreen& screen = game.Screen();
@@ -86,21 +93,115 @@ INSTANTIATE_TEST_SUITE_P(
         WayOut{"CtrlCAtThePrompt", Phase::kPrompt, "\x03", 0, false, 255, true},
         WayOut{"CtrlCDuringALongPause", Phase::kLongPause, "\x03", 0, false, 255, true},
         WayOut{"CtrlCWhileWaitingForAKey", Phase::kKeyWait, "\x03", 0, false, 255, true},
-        WayOut{"SigtermDuringALongPause", Phase::kLongPause, "", SIGTERM, false, 143, false},
-        WayOut{"SighupWhileWaitingForAKey", Phase::kKeyWait, "", SIGHUP, true, 129, false},
-        WayOut{"SigquitAtThePrompt", Phase::kPrompt, "", SIGQUIT, false, 131, false}),
+        WayOut{"SigtermDuringALongPause", Phase::kLongPause, "", SIGTERM, false, kBySignal, false},
+        WayOut{"SighupWhileWaitingForAKey", Phase::kKeyWait, "", SIGHUP, true, kBySignal, false},
+        WayOut{"SigquitAtThePrompt", Phase::kPrompt, "", SIGQUIT, false, kBySignal, false}),
     [](const testing::TestParamInfo<WayOut>& param) { return std::string(param.param.name); });
 
+// Every signal whose default action ends a process, during the title: the
+// game hands the terminal back and then ends by that same signal, so that
+// its parent (make, xargs, a shell loop) sees how it ended.
+class TerminatingSignalTest : public E2eTest, public testing::WithParamInterface<int> {};
+
+TEST_P(TerminatingSignalTest, DuringTheTitleHandsTheTerminalBackAndEndsByTheSignal) {
+  const int signal = GetParam();
+  Session& game = Launch(kProgram);
+  Player player(game);
+  ASSERT_TRUE(player.SeeTitle());
+  game.Signal(signal);
+  EXPECT_TRUE(EndedBySignal(game.WaitForExit(seconds(5)), signal));
+  EXPECT_TRUE(HandsTerminalBack(game));
+}
+
+INSTANTIATE_TEST_SUITE_P(, TerminatingSignalTest,
+                         testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                         SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO, SIGPIPE,
+                                         SIGPWR, SIGSTKFLT),
+                         [](const testing::TestParamInfo<int>& param) {
+                           return std::string(sigabbrev_np(param.param));
+                         });
+
+// A signal the game inherited as ignored (nohup, a job started without job
+// control) stays ignored: the game goes on, and Ctrl-C still ends it.
+class InheritedIgnoreTest : public E2eTest, public testing::WithParamInterface<int> {};
+
+TEST_P(InheritedIgnoreTest, LeavesTheSignalIgnored) {
+  const int signal = GetParam();
+  StartOptions options;
+  options.ignored_signals = {signal};
+  Session& game = Launch(kProgram, options);
+  Player player(game);
+  ASSERT_TRUE(Reach(player, Phase::kPrompt));
+  game.Signal(signal);
+  game.Type("0");
+  ASSERT_TRUE(game.WaitFor("\"10\" at the prompt", [&] {
+    return game.Screen().RowText(2) == "10" && game.Screen().Cursor() == Position{2, 3};
+  }));
+  game.Type("\x03");
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(seconds(5)), 255));
+  EXPECT_TRUE(HandsTerminalBack(game));
+}
+
+INSTANTIATE_TEST_SUITE_P(, InheritedIgnoreTest, testing::Values(SIGHUP, SIGTERM, SIGUSR1),
+                         [](const testing::TestParamInfo<int>& param) {
+                           return std::string(sigabbrev_np(param.param));
+                         });
+
+// The terminal stops taking output (a stalled connection) and the game is
+// blocked writing a redraw: the signal and Ctrl-C still end it at once, the
+// modes are handed back, and the output nobody can see is dropped.
+struct BlockedEnd {
+  const char* name;
+  int signal;  // sent; or 0: Ctrl-C typed
+};
+
+void PrintTo(const BlockedEnd& end, std::ostream* out) {
+  *out << end.name;
+}
+
+class BlockedOutputTest : public E2eTest, public testing::WithParamInterface<BlockedEnd> {};
+
+TEST_P(BlockedOutputTest, EndsTheGameAtOnceAndHandsTheModesBack) {
+  const BlockedEnd& end = GetParam();
+  Session& game = Launch(kProgram);
+  Player player(game);
+  ASSERT_TRUE(Reach(player, Phase::kPrompt));
+  game.StopOutput();
+  // Redraws that the terminal cannot take: the game blocks in its write.
+  game.Resize(30, 100);
+  game.Resize(25, 80);
+  if (end.signal == 0) {
+    game.Type("\x03");
+  } else {
+    game.Signal(end.signal);
+  }
+  const std::optional<int> status = game.WaitForExit(seconds(5));
+  if (end.signal == 0) {
+    EXPECT_TRUE(ExitedWith(status, 255));
+  } else {
+    EXPECT_TRUE(EndedBySignal(status, end.signal));
+  }
+  EXPECT_TRUE(HandsModesBack(game));
+  game.ResumeOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(, BlockedOutputTest,
+                         testing::Values(BlockedEnd{"Sigterm", SIGTERM},
+                                         BlockedEnd{"Sighup", SIGHUP}, BlockedEnd{"CtrlC", 0}),
+                         [](const testing::TestParamInfo<BlockedEnd>& param) {
+                           return std::string(param.param.name);
+                         });
+
 // The terminal window closed under the game: it must end (not spin on a
-// dead terminal) with SIGHUP's status, though it cannot restore anything.
+// dead terminal) as SIGHUP ends a process, though it cannot restore anything.
 class HangUpTest : public E2eTest {};
 
-TEST_F(HangUpTest, ClosingTheWindowEndsTheGameWithTheStatusOfSighup) {
+TEST_F(HangUpTest, ClosingTheWindowEndsTheGameBySighup) {
   Session& game = Launch(kProgram);
   Player player(game);
   ASSERT_TRUE(Reach(player, Phase::kKeyWait));
   game.HangUp();
-  EXPECT_TRUE(ExitedWith(game.WaitForExit(seconds(5)), 129));
+  EXPECT_TRUE(EndedBySignal(game.WaitForExit(seconds(5)), SIGHUP));
 }
 
 // Ctrl-Z: the terminal is handed back while the game is stopped, the shell
@@ -216,7 +317,7 @@ TEST_P(KeyModesTest, StopAndContinueWithoutCtrlZKeepsTheTerminalsSetting) {
   ASSERT_TRUE(player.WatchRound(1));
   EXPECT_EQ(DescribeKeyModesDifference(kGameKeyModes, game.Screen().KeyModes()), "");
   game.SignalGroup(SIGHUP);
-  EXPECT_TRUE(ExitedWith(game.WaitForExit(seconds(5)), 129));
+  EXPECT_TRUE(EndedBySignal(game.WaitForExit(seconds(5)), SIGHUP));
   EXPECT_TRUE(HandsTerminalBack(game));
 }
 

@@ -1,8 +1,8 @@
 // How the terminal device blocks: until the terminal or the signal pipe has
 // something to read, or an absolute deadline on CLOCK_MONOTONIC passes. The
-// build picks one implementation: a timerfd armed at the deadline
-// (timerfd_deadline_wait.cpp) or timeouts worked out from the deadline
-// (console/portable_terminal/).
+// build compiles one implementation (CMakeLists.txt here): a timerfd armed
+// at the deadline (timerfd_deadline_wait.cpp) or pselect() timeouts worked
+// out from the deadline (select_deadline_wait.cpp).
 #pragma once
 
 #include <memory>
@@ -20,6 +20,8 @@ class DeadlineWait {
     bool hung_up = false;
     // The deadline has passed.
     bool deadline = false;
+    // When Block() returns false: the call that failed.
+    const char* failed_call = nullptr;
   };
 
   virtual ~DeadlineWait() = default;
@@ -27,7 +29,8 @@ class DeadlineWait {
   // Blocks until `terminal_fd` or `signal_fd` is readable or `deadline`
   // (CLOCK_MONOTONIC, µs) passes; without a deadline, until one is
   // readable. An interrupting signal returns with nothing in `woken` set.
-  // False, with errno set, when waiting itself failed.
+  // False, with errno set and the call named in `woken`, when waiting
+  // itself failed.
   virtual bool Block(int terminal_fd, int signal_fd, std::optional<Micros> deadline,
                      Woken& woken) = 0;
 };

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <ctime>
 
-#include "console/portable_terminal/wait_timeout.hpp"
-#include "console/terminal/deadline_wait.hpp"
+#include "console/wait/deadline_wait.hpp"
+#include "console/wait/wait_timeout.hpp"
 
 namespace quorrin {
 namespace {
@@ -38,10 +38,11 @@ bool HungUp(int fd) {
 
 // Blocks for at most `wait_nanos` (without one, until a descriptor is
 // readable); like select(): the count of ready descriptors, 0 on timeout,
-// -1 with errno.
+// -1 with errno and the call named in `call`.
 int WaitReadable(int terminal_fd, int signal_fd, const std::optional<std::int64_t>& wait_nanos,
-                 bool& terminal_ready) {
+                 bool& terminal_ready, const char*& call) {
   if (terminal_fd < FD_SETSIZE && signal_fd < FD_SETSIZE) {
+    call = "pselect";
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(terminal_fd, &readable);
@@ -56,6 +57,7 @@ int WaitReadable(int terminal_fd, int signal_fd, const std::optional<std::int64_
     if (ready > 0) terminal_ready = FD_ISSET(terminal_fd, &readable);
     return ready;
   }
+  call = "poll";
   pollfd fds[2] = {{terminal_fd, POLLIN, 0}, {signal_fd, POLLIN, 0}};
   const int ready = poll(fds, 2, wait_nanos ? PollTimeoutMillis(*wait_nanos) : -1);
   if (ready > 0) terminal_ready = fds[0].revents != 0;
@@ -77,8 +79,13 @@ class SelectDeadlineWait final : public DeadlineWait {
         wait_nanos = NextWaitNanos(remaining);
       }
       bool terminal_ready = false;
-      const int ready = WaitReadable(terminal_fd, signal_fd, wait_nanos, terminal_ready);
-      if (ready < 0) return errno == EINTR;
+      const char* call = nullptr;
+      const int ready = WaitReadable(terminal_fd, signal_fd, wait_nanos, terminal_ready, call);
+      if (ready < 0 && errno == EINTR) return true;
+      if (ready < 0) {
+        woken.failed_call = call;
+        return false;
+      }
       if (ready == 0) continue;  // timed out, at the deadline or short of it
       woken.hung_up = terminal_ready && HungUp(terminal_fd);
       return true;

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/terminal/deadline_wait.hpp"
+#include "console/wait/deadline_wait.hpp"
 
 namespace quorrin {
 namespace {
@@ -33,10 +33,18 @@ class TimerfdDeadlineWait final : public DeadlineWait {
       itimerspec alarm{};
       alarm.it_value = {static_cast<time_t>(*deadline / 1'000'000),
                         static_cast<long>(*deadline % 1'000'000) * 1000};
-      timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME, &alarm, nullptr);
+      // Unarmed, the wait would never end.
+      if (timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME, &alarm, nullptr) != 0) {
+        woken.failed_call = "timerfd_settime";
+        return false;
+      }
     }
     pollfd fds[3] = {{terminal_fd, POLLIN, 0}, {signal_fd, POLLIN, 0}, {timer_fd_, POLLIN, 0}};
-    if (poll(fds, deadline ? 3 : 2, -1) < 0) return errno == EINTR;
+    if (poll(fds, deadline ? 3 : 2, -1) < 0) {
+      if (errno == EINTR) return true;
+      woken.failed_call = "poll";
+      return false;
+    }
     woken.hung_up =
         (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (fds[0].revents & POLLIN) == 0;
     if (deadline && (fds[2].revents & POLLIN) != 0) {

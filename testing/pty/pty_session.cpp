@@ -1,8 +1,7 @@
-#include "tests/e2e/pty_session.hpp"
+#include "testing/pty/pty_session.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
@@ -13,7 +12,7 @@
 #include <cstring>
 #include <sstream>
 
-extern char** environ;
+#include "testing/pty/pseudo_terminal.hpp"
 
 namespace quorrin::e2e {
 
@@ -27,110 +26,21 @@ struct ShellReport {
 constexpr int kStarted = 1;
 constexpr int kStatus = 2;
 
-// Everything the forked children need, prepared before the fork: after it
-// they only make system calls.
-struct ChildPlan {
-  const char* program = nullptr;
-  std::vector<char*> argv;
-  std::vector<char*> envp;
+// What the job-control shell needs, prepared before the fork: after it the
+// shell and the program only make system calls.
+struct ShellPlan {
+  const ProgramCommand* command = nullptr;
   const char* slave_name = nullptr;
   int stdout_fd = -1;
   int report_fd = -1;
   int close_in_shell[2] = {-1, -1};
 };
 
-class ChildStrings {
- public:
-  char* Keep(std::string text) {
-    storage_.push_back(std::make_unique<std::string>(std::move(text)));
-    return storage_.back()->data();
-  }
-
- private:
-  std::vector<std::unique_ptr<std::string>> storage_;
-};
-
-bool IsLocaleVariable(std::string_view name) {
-  return name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_");
-}
-
-// The test process's environment without what would change how the program
-// draws, plus a 16-colour xterm and a UTF-8 locale, plus the test's own.
-std::vector<std::string> ProgramEnvironment(
-    const std::vector<std::pair<std::string, std::optional<std::string>>>& changes) {
-  std::vector<std::pair<std::string, std::string>> vars;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    const auto equals = text.find('=');
-    if (equals == std::string_view::npos) continue;
-    const std::string name(text.substr(0, equals));
-    if (name == "TERM" || name == "COLORTERM" || name == "NO_COLOR" || name == "COLUMNS" ||
-        name == "LINES" || IsLocaleVariable(name)) {
-      continue;
-    }
-    vars.emplace_back(name, std::string(text.substr(equals + 1)));
-  }
-  vars.emplace_back("TERM", "xterm-256color");
-  vars.emplace_back("LANG", "C.UTF-8");
-  vars.emplace_back("LC_ALL", "C.UTF-8");
-  // Not a structured binding: clang 14 cannot capture one in a lambda.
-  for (const auto& change : changes) {
-    const std::string& name = change.first;
-    std::erase_if(vars, [&](const auto& var) { return var.first == name; });
-    if (change.second) vars.emplace_back(name, *change.second);
-  }
-  std::vector<std::string> env;
-  for (const auto& [name, value] : vars) env.push_back(name + "=" + value);
-  return env;
-}
-
-void FillCommand(ChildPlan& plan, ChildStrings& strings, const std::string& program,
-                 const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& environment) {
-  plan.program = strings.Keep(program);
-  plan.argv.push_back(strings.Keep(program));
-  for (const auto& argument : arguments) plan.argv.push_back(strings.Keep(argument));
-  plan.argv.push_back(nullptr);
-  for (const auto& var : environment) plan.envp.push_back(strings.Keep(var));
-  plan.envp.push_back(nullptr);
-}
-
-void WriteAll(int fd, const void* data, std::size_t length) {
-  const char* bytes = static_cast<const char*>(data);
-  while (length > 0) {
-    const ssize_t n = write(fd, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
-void Say(const char* text) {
-  WriteAll(2, text, std::strlen(text));
-}
-
-// In a freshly forked child: default signal handling, nothing blocked, no
-// descriptors but 0..2, then the program.
-[[noreturn]] void ExecProgram(const ChildPlan& plan) {
-  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  close_range(3, ~0U, 0);
-  execve(plan.program, plan.argv.data(), plan.envp.data());
-  Say("e2e: cannot start the program: ");
-  Say(std::strerror(errno));
-  Say("\n");
-  _exit(127);
-}
-
 // The session leader of the pty: a minimal job-control shell.
-[[noreturn]] void RunJobShell(const ChildPlan& plan) {
+[[noreturn]] void RunJobShell(const ShellPlan& plan) {
   for (int fd : plan.close_in_shell) close(fd);
-  setsid();
-  const int tty = open(plan.slave_name, O_RDWR);
-  if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) < 0) {
+  const int tty = TakeControllingTerminal(plan.slave_name);
+  if (tty < 0) {
     Say("e2e: cannot take the pty as controlling terminal\n");
     _exit(126);
   }
@@ -147,7 +57,7 @@ void Say(const char* text) {
     dup2(tty, 0);
     dup2(plan.stdout_fd >= 0 ? plan.stdout_fd : tty, 1);
     dup2(tty, 2);
-    ExecProgram(plan);
+    ExecProgram(*plan.command);
   }
   setpgid(child, child);
   const ShellReport started{kStarted, child};
@@ -338,29 +248,16 @@ std::unique_ptr<Session> Session::Start(const std::string& program, StartOptions
 }
 
 void Session::Launch(const std::string& program, const StartOptions& options) {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY);
-  char slave_name[128] = {};
-  if (master_ < 0 || fcntl(master_, F_SETFD, FD_CLOEXEC) < 0 || grantpt(master_) < 0 ||
-      unlockpt(master_) < 0 || ptsname_r(master_, slave_name, sizeof slave_name) != 0) {
-    ADD_FAILURE() << "cannot open a pseudo-terminal: " << std::strerror(errno);
+  PseudoTerminal terminal;
+  std::string error;
+  if (!OpenPseudoTerminal(options.rows, options.columns, terminal, error)) {
+    ADD_FAILURE() << error;
     return;
   }
-  slave_ = open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  termios modes{};
-  if (slave_ < 0 || tcgetattr(slave_, &modes) < 0) {
-    ADD_FAILURE() << "cannot open " << slave_name << ": " << std::strerror(errno);
-    return;
-  }
-  // A terminal in a UTF-8 locale, otherwise the kernel's defaults, which are
-  // what a shell leaves between commands.
-  modes.c_iflag |= IUTF8;
-  tcsetattr(slave_, TCSANOW, &modes);
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(options.rows);
-  size.ws_col = static_cast<unsigned short>(options.columns);
-  ioctl(master_, TIOCSWINSZ, &size);
+  master_ = terminal.master;
+  slave_ = terminal.slave;
+  const char* slave_name = terminal.slave_name.c_str();
   tcgetattr(slave_, &modes_at_start_);
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 
   screen_.SetTheme(options.theme);
   answers_ = options.answers;
@@ -371,9 +268,10 @@ void Session::Launch(const std::string& program, const StartOptions& options) {
   }
   key_modes_at_start_ = screen_.KeyModes();
 
-  ChildStrings strings;
-  ChildPlan plan;
-  FillCommand(plan, strings, program, options.arguments, ProgramEnvironment(options.environment));
+  ProgramCommand command(program, options.arguments, ProgramEnvironment(options.environment));
+  command.ignored_signals = options.ignored_signals;
+  ShellPlan plan;
+  plan.command = &command;
   plan.slave_name = slave_name;
   if (!options.stdout_path.empty()) {
     plan.stdout_fd =
@@ -480,14 +378,22 @@ void Session::SignalGroup(int signal) {
   if (pid_ > 0) kill(-pid_, signal);
 }
 
+void Session::StopOutput() {
+  CatchUp();
+  Log('!', "the terminal stops taking output");
+  tcflow(slave_, TCOOFF);
+}
+
+void Session::ResumeOutput() {
+  Log('!', "the terminal takes output again");
+  tcflow(slave_, TCOON);
+}
+
 void Session::Resize(int rows, int columns) {
   CatchUp();
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(columns);
   Log('!', "window resized to " + std::to_string(rows) + "x" + std::to_string(columns));
   screen_.Resize(rows, columns);
-  ioctl(master_, TIOCSWINSZ, &size);
+  SetWindowSize(master_, rows, columns);
 }
 
 void Session::HangUp() {
@@ -672,9 +578,7 @@ std::string Session::Report() const {
 
 DetachedRun RunWithoutTerminal(const std::string& program, Clock::duration timeout) {
   DetachedRun run;
-  ChildStrings strings;
-  ChildPlan plan;
-  FillCommand(plan, strings, program, {}, ProgramEnvironment({}));
+  const ProgramCommand command(program, {}, ProgramEnvironment());
   int out_pipe[2];
   int err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) < 0 || pipe2(err_pipe, O_CLOEXEC) < 0) {
@@ -688,7 +592,7 @@ DetachedRun RunWithoutTerminal(const std::string& program, Clock::duration timeo
     dup2(null, 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
-    ExecProgram(plan);
+    ExecProgram(command);
   }
   close(out_pipe[1]);
   close(err_pipe[1]);

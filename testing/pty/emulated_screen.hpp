@@ -12,7 +12,7 @@
 
 #include <vterm.h>
 
-#include "tests/e2e/key_mode_tracker.hpp"
+#include "testing/pty/key_mode_tracker.hpp"
 
 namespace quorrin::e2e {
 

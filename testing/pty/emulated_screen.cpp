@@ -1,4 +1,4 @@
-#include "tests/e2e/emulated_screen.hpp"
+#include "testing/pty/emulated_screen.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -23,7 +23,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/emulated_screen.hpp"
+#include "testing/pty/emulated_screen.hpp"
+#include "testing/pty/pseudo_terminal.hpp"
 
 namespace quorrin::e2e {
 
@@ -45,7 +46,7 @@ struct StartOptions {
   // Added to (or, with no value, removed from) the program's environment.
   // By default it gets TERM=xterm-256color and a UTF-8 locale, and none of
   // NO_COLOR, COLUMNS, LINES.
-  std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+  std::vector<EnvironmentChange> environment;
   // Standard output goes to this file instead of the terminal.
   std::string stdout_path;
   // What the terminal shows before the program starts, as a shell left it.
@@ -57,6 +58,9 @@ struct StartOptions {
   // answers: the first one before the first answer, the rest before the
   // next (or all of them when the terminal would answer).
   std::string typed_while_asked;
+  // Signals the program inherits as ignored, as from nohup or a shell
+  // without job control.
+  std::vector<int> ignored_signals;
 };
 
 // A program's wait status in words, e.g. "exited with status 0".
@@ -88,6 +92,11 @@ class Session {
   // Closes the terminal window: the kernel hangs the terminal up, and the
   // program gets SIGHUP. Nothing can be typed or shown afterwards.
   void HangUp();
+  // The terminal stops taking the program's output, as a stalled
+  // connection does: its writes block (or fail with EAGAIN) until resumed.
+  // What it wrote before is shown first.
+  void StopOutput();
+  void ResumeOutput();
   // Writes to the terminal as another program on it would (the shell
   // printing its job-control messages while the game is stopped).
   void WriteAsOtherProgram(std::string_view text);

@@ -1,6 +1,7 @@
-#include "console/headless_console.hpp"
+#include "testing/headless_console.hpp"
 
 #include <algorithm>
+#include <memory>
 
 namespace quorrin {
 
@@ -73,7 +74,8 @@ void HeadlessDevice::Exit(int status) {
 }
 
 HeadlessConsole::HeadlessConsole(int columns, int rows)
-    : ModelConsole(device, ScreenModel(columns, rows)) {}
+    : ModelConsole(std::make_unique<HeadlessDevice>(), ScreenModel(columns, rows)),
+      device_(static_cast<HeadlessDevice&>(ModelConsole::Device())) {}
 
 int HeadlessConsole::Run(const std::function<void(Console&)>& program) {
   try {

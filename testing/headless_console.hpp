@@ -62,21 +62,19 @@ class HeadlessDevice final : public ConsoleDevice {
   TimeOfDay time_;
 };
 
-// Holds the device so that it is built before the console that uses it.
-struct HeadlessDeviceHolder {
-  HeadlessDevice device;
-};
-
-class HeadlessConsole : private HeadlessDeviceHolder, public ModelConsole {
+class HeadlessConsole : public ModelConsole {
  public:
   explicit HeadlessConsole(int columns = ScreenModel::DefaultColumns,
                            int rows = ScreenModel::DefaultRows);
 
-  HeadlessDevice& Device() { return device; }
-  Micros Now() { return device.Now(); }
+  HeadlessDevice& Device() { return device_; }
+  Micros Now() { return device_.Now(); }
 
   // Runs `program`, which ends through EndProgram, and returns its status.
   int Run(const std::function<void(Console&)>& program);
+
+ private:
+  HeadlessDevice& device_;  // the console's own
 };
 
 }  // namespace quorrin

@@ -1,4 +1,4 @@
-#include "tests/e2e/key_mode_tracker.hpp"
+#include "testing/pty/key_mode_tracker.hpp"
 
 namespace quorrin::e2e {
 
