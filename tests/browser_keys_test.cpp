@@ -55,6 +55,9 @@ TEST(BrowserKeys, TheKeypadIsTheCursorBlockWithoutNumLockAndDigitsWithIt) {
   EXPECT_EQ(Press("Numpad7"), Scan(71));
   EXPECT_EQ(Press("Numpad2", 0, Ctrl), Scan(145));
   EXPECT_EQ(Press("NumpadDecimal"), Scan(83));
+  EXPECT_EQ(Press("Numpad5"), Scan(76));
+  EXPECT_EQ(Press("Numpad5", 0, Ctrl), Scan(143));
+  EXPECT_EQ(Press("Numpad5", U'5'), Code('5'));
   EXPECT_EQ(Press("Numpad7", U'7'), Code('7'));
   EXPECT_EQ(Press("NumpadDecimal", U'.'), Code('.'));
   EXPECT_EQ(Press("NumpadEnter"), Code(13));

@@ -1,41 +1,50 @@
-// The web page's figures in headless Chromium, each against a baseline
-// measured in the same run: frames each digit is on the screen (baseline:
-// a plain setTimeout presenter of the same lengths), key to painted echo
-// (baseline: a page that draws the key in its key handler), and CPU while
-// the game waits (baseline: an empty page).
+// The web page's figures in headless Chromium and Firefox, each against a
+// baseline measured in the same run: frames each digit is on the screen
+// (baseline: a plain setTimeout presenter of the same lengths), at 60 Hz
+// and at the refresh rates Firefox can be set to; key and tap to painted
+// echo (baseline: a page that draws in its event handler); the share of
+// soft edge pixels on the screen (baseline: the canvas's own 1:1 pixels);
+// and CPU while the game waits for a key (baseline: about:blank).
+import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { launch, openPage, pagePath } from '../../tests/web/browser.js';
-import { playRounds, poll, presentedDigits, showCount, sleep }
-    from '../../tests/web/screen_log.js';
+import { Phone, keypadKey, launch, openPage, pagePath, tap } from '../../tests/web/browser.js';
+import { playRounds, poll, showCount, sleep } from '../../tests/web/screen_log.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const baselinePage = `file://${path.join(here, 'baseline.html')}`;
 
 // Level, pace and rounds: the same games as the terminal benchmark.
 const Games = [[9, 100, 20], [5, 500, 10], [0, 1000, 10]];
+// The rates where the frame counts are tried, in Firefox, and its games.
+const Rates = [50, 60, 75, 85, 120, 144];
+const RateGames = [[9, 100, 6], [5, 500, 3]];
 
 function quantile(values, q) {
   const sorted = values.slice().sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 }
 const percent = (part, whole) => (100 * part / whole).toFixed(1);
+// The page's own count: the nearest, halfway rounding up.
+const framesFor = (ms, rate) => Math.floor(ms * rate / 1000 + 0.5);
 
-// One game played by the bot; key event times noted by the page.
-async function playGame(browser, level, rounds) {
-  const page = await openPage(browser);
-  await page.evaluate(() => {
+// One game played by the bot from the prompt on, by keys or by taps; the
+// times of the key or touch events, noted by the page.
+async function playGame(page, level, rounds, byTap = false) {
+  await page.evaluate((type) => {
     window.keyTimes = [];
-    window.addEventListener('keydown', (e) => window.keyTimes.push(e.timeStamp));
-  });
-  await page.keyboard.press('Enter');
+    window.addEventListener(type, (e) => window.keyTimes.push(e.timeStamp), true);
+  }, byTap ? 'touchstart' : 'keydown');
+  const press = byTap ? (p, k) => tap(p, keypadKey(k === 'Enter' ? 'Enter' : `Digit${k}`))
+                      : (p, k) => p.keyboard.press(k);
+  await press(page, 'Enter');
   await poll(page, () => QuorrinPage.text().startsWith('What level'));
-  await page.keyboard.type(String(level));
+  for (const d of String(level)) await press(page, d);
   const from = await showCount(page);
   await page.evaluate(() => { window.keyTimes.length = 0; });
-  await page.keyboard.press('Enter');
-  const played = await playRounds(page, from, rounds);
+  await press(page, 'Enter');
+  const played = await playRounds(page, from, rounds, press);
   // Key to echo: each recall key's event and the frame of the show that
   // echoed it.
   const echoes = await page.evaluate((from) => {
@@ -52,26 +61,32 @@ async function playGame(browser, level, rounds) {
     }
     return out;
   }, from);
-  const interval = await page.evaluate(() => QuorrinPage.frameInterval());
+  const [interval, rate, timerLate] = await page.evaluate(
+      () => [QuorrinPage.frameInterval(), QuorrinPage.frameRate(), QuorrinPage.timerLate.slice()]);
   await page.close();
-  return { shown: played.shown, echoes, interval };
+  return { shown: played.shown, echoes, interval, rate, timerLate };
+}
+
+async function basePage(browser, viewport) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage({ type: 'window' });
+  if (viewport) await page.setViewport(viewport);
+  await page.goto(baselinePage);
+  return page;
 }
 
 async function presentBaseline(browser, pace, count) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.goto(baselinePage);
+  const page = await basePage(browser);
   const counts = await page.evaluate((pace, count) => present(pace, count), pace, count);
   await page.close();
   return counts;
 }
 
-async function echoBaseline(browser, keys) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.goto(baselinePage);
+async function echoBaseline(browser, keys, byTap = false) {
+  const page = await basePage(browser, byTap ? Phone : undefined);
   for (let i = 0; i < keys; ++i) {
-    await page.keyboard.press(String(i % 10));
+    if (byTap) await page.touchscreen.tap(100, 100);
+    else await page.keyboard.press(String(i % 10));
     await sleep(250);
   }
   const latencies = await page.evaluate(() => echoFrames());
@@ -79,55 +94,116 @@ async function echoBaseline(browser, keys) {
   return latencies.filter((l) => l !== null);
 }
 
-// CPU time of the whole browser (every process) and of the page's main
-// thread over `ms`, and the frames the game's page ran meanwhile.
-async function cpuOver(browser, page, ms) {
-  const system = await browser.target().createCDPSession();
-  const client = await page.createCDPSession();
-  await client.send('Performance.enable');
-  const total = async () => (await system.send('SystemInfo.getProcessInfo'))
-      .processInfo.reduce((sum, p) => sum + p.cpuTime, 0);
-  const task = async () => (await client.send('Performance.getMetrics'))
-      .metrics.find((m) => m.name === 'TaskDuration').value;
-  const frames = () => page.evaluate(() => (typeof QuorrinPage === 'undefined' ? 0 : QuorrinPage.frames.length));
-  const [t0, m0, f0] = [await total(), await task(), await frames()];
-  await sleep(ms);
-  const [t1, m1, f1] = [await total(), await task(), await frames()];
-  return { total: (t1 - t0) * 1000, task: (m1 - m0) * 1000, frames: f1 - f0 };
+// Edge pixels of the title screen, drawn and as shown: pixels that are not
+// the black background, and of those the soft ones, in no colour of the
+// palette. The canvas's own pixels are the 1:1 rendering.
+async function softEdges(browser, ratio) {
+  const page = await openPage(browser, '',
+                              { viewport: { width: 1000, height: 620, deviceScaleFactor: ratio } });
+  await page.evaluate(() => {
+    document.getElementById('cursor').style.display = 'none';
+    return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  });
+  const clip = await page.evaluate(() => {
+    const r = document.querySelector('#screen canvas').getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height };
+  });
+  const shot = await page.screenshot({ clip, encoding: 'base64' });
+  const counts = await page.evaluate(async (shot) => {
+    const palette = new Set(['0,0,0', '0,0,170', '0,170,0', '0,170,170', '170,0,0', '170,0,170',
+                             '170,85,0', '170,170,170', '85,85,85', '85,85,255', '85,255,85',
+                             '85,255,255', '255,85,85', '255,85,255', '255,255,85', '255,255,255']);
+    const count = (data) => {
+      let edge = 0, soft = 0;
+      for (let i = 0; i < data.length; i += 4) {
+        if (data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 0) continue;
+        ++edge;
+        if (!palette.has(`${data[i]},${data[i + 1]},${data[i + 2]}`)) ++soft;
+      }
+      return { edge, soft };
+    };
+    const canvas = document.querySelector('#screen canvas');
+    const drawn = count(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
+    const image = new Image();
+    image.src = `data:image/png;base64,${shot}`;
+    await image.decode();
+    const copy = document.createElement('canvas');
+    copy.width = image.width;
+    copy.height = image.height;
+    const c = copy.getContext('2d');
+    c.drawImage(image, 0, 0);
+    const shown = count(c.getImageData(0, 0, image.width, image.height).data);
+    return { drawn, shown, size: `${image.width}x${image.height}`, backing: `${canvas.width}x${canvas.height}` };
+  }, shot);
+  await page.close();
+  return counts;
 }
 
-// The title pause and then the wait for a key, each page in a browser of
-// its own so that nothing else runs beside it. The windows start once the
-// game has started (or, for the baselines, as long after loading).
-async function idle(url, game) {
-  const browser = await launch();
+// CPU time of a process and all its descendants, in ms, from /proc.
+function treeCpuMs(root) {
+  const stats = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const text = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      stats.set(Number(name), { ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+    } catch {
+      // The process has ended meanwhile.
+    }
+  }
+  let ticks = 0;
+  const inTree = (pid) => {
+    for (let p = pid; p > 1; p = stats.get(p)?.ppid ?? 0) if (p === root) return true;
+    return false;
+  };
+  for (const [pid, s] of stats) if (inTree(pid)) ticks += s.ticks;
+  return ticks * 10;
+}
+
+// Whole-browser CPU over 10 s while the page waits for a key: the game at
+// its prompt, about:blank as long after loading. Each in a browser of its
+// own, so that nothing else runs beside it.
+async function idle(kind, game) {
+  const browser = await launch(kind);
   const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.goto(url);
-  if (game) await poll(page, () => QuorrinPage.shows.length > 0);
+  const page = await context.newPage({ type: 'window' });
+  await page.goto(game ? `file://${pagePath}` : 'about:blank');
   const started = Date.now();
-  // A browser just started is still busy with itself for a while.
-  await sleep(1000);
-  const title = await cpuOver(browser, page, 5000);
-  await sleep(Math.max(0, 7500 - (Date.now() - started)));
-  const wait = await cpuOver(browser, page, 5000);
+  if (game) {
+    await poll(page, () => QuorrinPage.shows.length > 0);
+    await page.keyboard.press('Enter');
+    await poll(page, () => QuorrinPage.text().startsWith('What level'), undefined, 15000);
+  }
+  await sleep(Math.max(0, 8500 - (Date.now() - started)));
+  const pid = browser.process().pid;
+  const frames = async () => (game ? page.evaluate(() => QuorrinPage.frames.length) : 0);
+  const [c0, f0] = [treeCpuMs(pid), await frames()];
+  await sleep(10000);
+  const [c1, f1] = [treeCpuMs(pid), await frames()];
   await browser.close();
-  return { title, wait };
+  return { cpu: c1 - c0, frames: f1 - f0 };
 }
 
 const signed = (x, digits) => `${x >= 0 ? '+' : '-'}${Math.abs(x).toFixed(digits)}`;
 const rows = [];
 const row = (figure, page, baseline, difference, goal, met) =>
   rows.push(`| ${figure} | ${page} | ${baseline} | ${difference} | ${goal} | ${met ? 'yes' : 'no'} |`);
+const spread = (counts) => `${Math.min(...counts)}..${Math.max(...counts)}`;
 
+// Chromium: the games by keys, one by taps on a phone, the soft edges.
 const browser = await launch();
-const games = Games.map(([level, , rounds]) => playGame(browser, level, rounds));
-const baselines = Games.map(([, pace, rounds]) =>
-  presentBaseline(browser, pace, rounds * (rounds + 1) / 2));
-const echoBase = echoBaseline(browser, 200);
-const played = await Promise.all(games);
-const based = await Promise.all(baselines);
-const echoBaseLatency = await echoBase;
+const played = await Promise.all(Games.map(async ([level, , rounds]) => {
+  const page = await openPage(browser);
+  return playGame(page, level, rounds);
+}));
+const based = await Promise.all(Games.map(([, pace, rounds]) =>
+  presentBaseline(browser, pace, rounds * (rounds + 1) / 2)));
+const [tapped, echoBaseLatency, tapBaseLatency] = await Promise.all([
+  openPage(browser, '', { viewport: Phone }).then((page) => playGame(page, 9, 8, true)),
+  echoBaseline(browser, 150), echoBaseline(browser, 60, true)]);
+const soft = [];
+for (const ratio of [1, 2]) soft.push([ratio, await softEdges(browser, ratio)]);
 await browser.close();
 
 for (let i = 0; i < Games.length; ++i) {
@@ -136,7 +212,6 @@ for (let i = 0; i < Games.length; ++i) {
   const want = Math.round(pace / interval);
   const exact = shown.filter((d) => d.frames === want).length;
   const baseExact = based[i].filter((n) => n === want).length;
-  const spread = (counts) => `${Math.min(...counts)}..${Math.max(...counts)}`;
   row(`Digit on screen, level ${level} (${pace} ms = ${want} frames at ${interval.toFixed(3)} ms): ` +
       `digits shown for exactly ${want} frames`,
       `${percent(exact, shown.length)}% of ${shown.length} (${spread(shown.map((d) => d.frames))})`,
@@ -145,35 +220,83 @@ for (let i = 0; i < Games.length; ++i) {
       'at least 99%', exact >= 0.99 * shown.length);
 }
 
-const echoes = played.flatMap((p) => p.echoes);
 const interval = played[0].interval;
 // The frame after the key shows the echo within one interval of it; the
 // frame times' rounding and jitter add a little.
 const nextFrame = (l) => l < 1.25 * interval;
-const echoRow = (name, q) => {
-  const a = quantile(echoes, q), b = quantile(echoBaseLatency, q);
-  row(`Key to painted echo during recall, ${name} (${echoes.length} keys; baseline ${echoBaseLatency.length})`,
-      `${a.toFixed(1)} ms`, `${b.toFixed(1)} ms`, `${signed(a - b, 1)} ms`,
-      `the next frame (under ${(1.25 * interval).toFixed(1)} ms)`, nextFrame(a));
+const echoRows = (what, echoes, base, fromFrame) => {
+  // A key is handled as it comes, so its echo is in the next frame; a
+  // browser may hold touch events for a frame of its own, the same for
+  // every page, so a tap's echo is held to the baseline's, give or take
+  // the frame times' jitter.
+  const goal = fromFrame ? ['the next frame (under ' + (1.25 * interval).toFixed(1) + ' ms)', nextFrame]
+                         : null;
+  for (const [name, q] of [['median', 0.5], ['p99', 0.99]]) {
+    const a = quantile(echoes, q), b = quantile(base, q);
+    row(`${what} to painted echo during recall, ${name} (${echoes.length}; baseline ${base.length})`,
+        `${a.toFixed(1)} ms`, `${b.toFixed(1)} ms`, `${signed(a - b, 1)} ms`,
+        goal ? goal[0] : `as the baseline's (within ${(0.25 * interval).toFixed(1)} ms)`,
+        goal ? goal[1](a) : a - b <= 0.25 * interval);
+  }
+  if (goal) {
+    row(`${what}s echoed by the next frame`, `${percent(echoes.filter(nextFrame).length, echoes.length)}%`,
+        `${percent(base.filter(nextFrame).length, base.length)}%`, '', 'all', echoes.every(nextFrame));
+  }
 };
-echoRow('median', 0.5);
-echoRow('p99', 0.99);
-row('Keys echoed by the next frame', `${percent(echoes.filter(nextFrame).length, echoes.length)}%`,
-    `${percent(echoBaseLatency.filter(nextFrame).length, echoBaseLatency.length)}%`, '',
-    'all', echoes.every(nextFrame));
+echoRows('Key', played.flatMap((p) => p.echoes), echoBaseLatency, true);
+echoRows('Tap on an emulated phone (390x844, 3x)', tapped.echoes, tapBaseLatency, false);
 
-const game = await idle(`file://${pagePath}`, true);
-const blank = await idle('about:blank', false);
-const cursorOnly = await idle(`file://${path.join(here, 'cursor.html')}`, false);
-for (const [phase, name] of [['title', 'title pause (5 s)'], ['wait', 'wait for a key (5 s)']]) {
-  const g = game[phase], c = cursorOnly[phase], b = blank[phase];
-  row(`Idle: browser CPU time (all processes), ${name}`, `${g.total.toFixed(0)} ms`,
-      `${c.total.toFixed(0)} ms (its blinking cursor alone); ${b.total.toFixed(0)} ms (empty page)`,
-      `${signed(g.total - c.total, 0)} ms`,
-      'within 100 ms of the cursor alone (10 ms ticks, noisy)', g.total - c.total < 100);
-  row(`Idle: page main thread busy, ${name}`, `${g.task.toFixed(1)} ms; ${g.frames} frames run`,
-      `${c.task.toFixed(1)} ms (cursor alone)`, `${signed(g.task - c.task, 1)} ms`,
-      'no frames, under 5 ms more', g.frames === 0 && g.task - c.task < 5);
+for (const [ratio, s] of soft) {
+  const a = s.shown.soft / s.shown.edge, b = s.drawn.soft / s.drawn.edge;
+  row(`Soft edge pixels of the title screen at ${ratio}x (${s.size} shown; backing ${s.backing})`,
+      `${(100 * a).toFixed(2)}% of ${s.shown.edge}`, `${(100 * b).toFixed(2)}% of ${s.drawn.edge} (1:1)`,
+      `${signed(100 * (a - b), 2)} points`, 'as the 1:1 rendering (within 0.5 points)',
+      Math.abs(a - b) < 0.005);
+}
+
+// Firefox at each rate: the games' frame counts and the frame timers'
+// lateness.
+const late = [];
+for (const rate of Rates) {
+  const firefox = await launch('firefox', { frameRate: rate });
+  const games = RateGames.map(async ([level, , rounds]) => {
+    const page = await openPage(firefox);
+    return playGame(page, level, rounds);
+  });
+  const bases = RateGames.map(([, pace, rounds]) =>
+    presentBaseline(firefox, pace, rounds * (rounds + 1) / 2));
+  const results = await Promise.all(games);
+  const baseCounts = await Promise.all(bases);
+  await firefox.close();
+  results.forEach((r, i) => {
+    const [level, pace] = RateGames[i];
+    // The rate the page took for the display: Firefox's timer-driven
+    // frames at 144 Hz come every 7.1 ms, a display of 140 Hz.
+    const want = framesFor(pace, r.rate);
+    const steady = r.shown.filter((d) => d.steady).map((d) => d.frames);
+    const counts = [...new Set(steady)].sort((a, b) => a - b);
+    const baseSet = [...new Set(baseCounts[i])].sort((a, b) => a - b);
+    late.push(...r.timerLate);
+    row(`Frame counts at ${rate} Hz (Firefox; taken as ${r.rate.toFixed(1)} Hz), level ${level}: ` +
+        `${pace} ms = ${want} frames`,
+        `${counts.join(', ')} (${steady.length} digits)`,
+        `${baseSet.join(', ')} (${baseCounts[i].length} digits)`,
+        `${counts.length - baseSet.length} counts`, `one count, ${want}`,
+        counts.length === 1 && counts[0] === want);
+  });
+}
+row(`Frame timer lateness, Firefox, all games above (${late.length} timers)`,
+    `at most ${Math.max(...late).toFixed(0)} ms`, '', '', 'under the 300 ms the frames take over',
+    Math.max(...late) < 300);
+
+// Idle: game and empty page, alternately, twice each.
+for (const kind of ['chromium', 'firefox']) {
+  const runs = [];
+  for (let i = 0; i < 2; ++i) runs.push([await idle(kind, true), await idle(kind, false)]);
+  const game = Math.min(...runs.map(([g]) => g.cpu)), blank = Math.min(...runs.map(([, b]) => b.cpu));
+  row(`Idle at the prompt: whole-browser CPU per 10 s, ${kind} (best of 2; ${runs[0][0].frames} frames run)`,
+      `${game} ms`, `${blank} ms (about:blank)`, `${signed(game - blank, 0)} ms`,
+      'within 100 ms of about:blank', game - blank <= 100);
 }
 
 console.log('| Figure | Page | Baseline | Difference | Goal | Met |');

@@ -124,6 +124,12 @@ PcKeyPress Translate(const BrowserKey& key) {
 
   // Keys without a character; the keypad's only while NumLock is off.
   std::string_view code = key.code;
+  if (code == "Numpad5" && key.character == 0) {
+    // The keypad's middle key has no cursor key of its own; the enhanced
+    // keyboard still reports it.
+    if (key.alt) return {};
+    return Special(key.ctrl ? 143 : 76);
+  }
   if (const KeypadKey* k = Find(KeypadKeys, code); k && key.character == 0) code = k->as;
   if (const SpecialKey* s = Find(SpecialKeys, code)) {
     const KeyMod mod = key.alt     ? KeyMod::Alt

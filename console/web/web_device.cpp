@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "console/cp437.hpp"
+#include "console/web/frame_count.hpp"
 
 // The page's side of the device: QuorrinPage, defined by the shell page.
 // clang-format off
@@ -25,8 +26,14 @@ EM_JS(void, quorrin_page_sleep, (double deadline_ms), {
   Asyncify.handleSleep(function(wakeUp) { QuorrinPage.sleep(deadline_ms, wakeUp); });
 });
 EM_JS(double, quorrin_page_now, (), { return performance.now(); });
-EM_JS(double, quorrin_page_frame_interval, (), { return QuorrinPage.frameInterval(); });
-EM_JS(double, quorrin_page_presenting_frame, (), { return QuorrinPage.presentingFrame(); });
+// The display's nominal rate in frames a second.
+EM_JS(double, quorrin_page_frame_rate, (), { return QuorrinPage.frameRate(); });
+// The time of the frame being run, NaN outside a frame.
+EM_JS(double, quorrin_page_frame_time, (), { return QuorrinPage.frameTime(); });
+// Sleeps until the next frame runs; keys do not end this sleep.
+EM_JS(void, quorrin_page_next_frame, (), {
+  Asyncify.handleSleep(function(wakeUp) { QuorrinPage.nextFrame(wakeUp); });
+});
 EM_JS(int, quorrin_page_local_time, (), {
   const d = new Date();
   return ((d.getHours() * 100 + d.getMinutes()) * 100 + d.getSeconds()) * 100 +
@@ -82,10 +89,17 @@ void WebDevice::Wait(std::optional<Micros> deadline, Events& events) {
 }
 
 Micros WebDevice::PauseDeadline(Micros start, Micros deadline) {
-  const double interval = quorrin_page_frame_interval();
-  const double frames = std::round(ToMs(deadline - start) / interval);
+  const double rate = quorrin_page_frame_rate();
+  const std::int64_t frames = FramesFor(deadline - start, rate);
   if (frames <= 0) return start;
-  return FromMs(quorrin_page_presenting_frame() + (frames - 0.5) * interval);
+  // What was drawn is shown by the frame being run, or, drawn outside one
+  // (after a key), by the next frame to run: the pause counts from there.
+  double shown = quorrin_page_frame_time();
+  if (std::isnan(shown)) {
+    quorrin_page_next_frame();
+    shown = quorrin_page_frame_time();
+  }
+  return FromMs(shown + (static_cast<double>(frames) - 0.5) * 1000.0 / rate);
 }
 
 void WebDevice::Show(const ScreenModel& model) {

@@ -17,9 +17,11 @@ class WebDevice final : public ConsoleDevice {
   Micros Now() override;
   // Returns on a key, a break, or the first frame at or after `deadline`.
   void Wait(std::optional<Micros> deadline, Events& events) override;
-  // A pause lasts the whole number of frames nearest to its length,
-  // counted from the frame that shows what was drawn before it; it ends
-  // half a frame before the frame that is to show what comes after it.
+  // A pause lasts the whole number of frames nearest to its length at the
+  // display's nominal rate, counted from the frame that shows what was
+  // drawn before it; it ends half a frame before the frame that is to show
+  // what comes after it. The page only reports frames: this is the one
+  // place their schedule is made.
   Micros PauseDeadline(Micros start, Micros deadline) override;
   void Show(const ScreenModel& model) override;
   TimeOfDay LocalTime() override;

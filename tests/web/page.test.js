@@ -1,8 +1,9 @@
-// The game's page in headless Chromium, played with real key events.
+// The game's page in headless Chromium and Firefox, played with real key
+// events.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { launch, openPage, screenText } from './browser.js';
+import { Browsers, launch, openPage, screenText } from './browser.js';
 import { playRounds, poll, presentedDigits, showCount, sleep } from './screen_log.js';
 
 const Title = [
@@ -51,189 +52,196 @@ async function enterLevel(page, level) {
   return from;
 }
 
+for (const kind of Browsers) {
 // Pages that count frames run in a suite of their own, so that few pages
 // share the machine while they do.
-let browser;
-before(async () => { browser = await launch(); });
-after(async () => { await browser.close(); });
+describe(`in ${kind}`, () => {
+  let browser;
+  before(async () => { browser = await launch(kind); });
+  after(async () => { await browser.close(); });
 
-describe('the game in the page', { concurrency: true }, () => {
-  it('shows the title in its colours for 7 s, keeping a key typed meanwhile', async () => {
-    const page = await openPage(browser);
-    assert.equal(await screenText(page), Title);
-    assert.equal((await colours(page, 1))[24], Green);
-    assert.equal((await colours(page, 2))[20], Red);
-    assert.equal((await colours(page, 6))[29], Blue);
-    await sleep(1000);
-    await page.keyboard.press('x');  // waits in the queue and ends the title
-    await waitForPrompt(page);
-    const [shows, frames, interval] = await page.evaluate(
-        () => [QuorrinPage.shows, QuorrinPage.frames, QuorrinPage.frameInterval()]);
-    const titleFrame = shows[0].frame;
-    const promptFrame = shows.find((s) => s.text === Prompt).frame;
-    const counted = Math.round((promptFrame - titleFrame) / interval);
-    const steady = frames.every((t, i) => i === 0 || t - frames[i - 1] < 1.5 * interval);
-    if (steady) assert.equal(counted, Math.round(7000 / interval));
-    else assert.ok(counted >= Math.round(7000 / interval));
-    assert.equal((await colours(page, 0))[0], White);
-  });
+  describe('the game in the page', { concurrency: true }, () => {
+    it('shows the title in its colours for 7 s, keeping a key typed meanwhile', async () => {
+      const page = await openPage(browser);
+      assert.equal(await screenText(page), Title);
+      assert.equal((await colours(page, 1))[24], Green);
+      assert.equal((await colours(page, 2))[20], Red);
+      assert.equal((await colours(page, 6))[29], Blue);
+      await sleep(1000);
+      await page.keyboard.press('x');  // waits in the queue and ends the title
+      await waitForPrompt(page);
+      const [shows, frames, interval] = await page.evaluate(
+          () => [QuorrinPage.shows, QuorrinPage.frames, QuorrinPage.frameInterval()]);
+      const titleFrame = shows[0].frame;
+      const promptFrame = shows.find((s) => s.text === Prompt).frame;
+      const counted = Math.round((promptFrame - titleFrame) / interval);
+      const steady = frames.every((t, i) => i === 0 || t - frames[i - 1] < 1.5 * interval);
+      if (steady) assert.equal(counted, Math.round(7000 / interval));
+      else assert.ok(counted >= Math.round(7000 / interval));
+      assert.equal((await colours(page, 0))[0], White);
+    });
 
-  it('edits the speed line; level 10 flashes nothing; Ctrl+G rings and misses', async () => {
-    const page = await openPage(browser);
-    await page.keyboard.press('Space');
-    await waitForPrompt(page);
-    const line = async () => (await screenText(page)).split('\n')[1] ?? '';
-    await page.keyboard.type('12');
-    assert.equal(await line(), '12');
-    await page.keyboard.press('Backspace');
-    assert.equal(await line(), '1');
-    await page.keyboard.type('x7');
-    await page.keyboard.press('Escape');  // erases the whole line
-    assert.equal(await line(), '');
-    await page.keyboard.type('9');
-    await pressWith(page, ['Control'], 'KeyS');  // Ctrl-S erases one character too
-    assert.equal(await line(), '');
-    // Ctrl-F brings back what still lies in the line beyond the cursor, up
-    // to the furthest point typed.
-    await pressWith(page, ['Control'], 'KeyF');
-    assert.equal(await line(), '9x7');
-    await pressWith(page, ['Control'], 'KeyA');  // Ctrl-A erases all, as Esc does
-    assert.equal(await line(), '');
-    const from = await enterLevel(page, 10);
-    // Pace 0: each digit is drawn and cleared before any frame shows it,
-    // but the log has it.
-    const [first] = await presentedDigits(page, from, 1);
-    const shown = await showCount(page);
-    // Ctrl+G rings; as any key that is not a digit it counts as 0, so after
-    // a 0 the game goes on and the next round's first key misses.
-    await pressWith(page, ['Control'], 'KeyG');
-    if (first.digit === 0) {
-      const [, next] = await presentedDigits(page, shown, 2);
-      await page.keyboard.press(String((next.digit + 1) % 10));
-    }
-    await poll(page, () => QuorrinPage.exitStatus !== null);
-    const shows = await page.evaluate((from) => QuorrinPage.shows.slice(from), from);
-    for (let i = 0; i + 2 < shows.length; ++i) {
-      // The digit, EndLine and the clear, all in one frame.
-      if (/^\d$/.test(shows[i].text) && shows[i + 2].text === '') {
-        assert.equal(shows[i + 2].frame, shows[i].frame);
+    it('edits the speed line; level 10 flashes nothing; Ctrl+G rings and misses', async () => {
+      const page = await openPage(browser);
+      await page.keyboard.press(' ');
+      await waitForPrompt(page);
+      const line = async () => (await screenText(page)).split('\n')[1] ?? '';
+      await page.keyboard.type('12');
+      assert.equal(await line(), '12');
+      await page.keyboard.press('Backspace');
+      assert.equal(await line(), '1');
+      await page.keyboard.type('x7');
+      await page.keyboard.press('Escape');  // erases the whole line
+      assert.equal(await line(), '');
+      await page.keyboard.type('9');
+      await pressWith(page, ['Control'], 'KeyS');  // Ctrl-S erases one character too
+      assert.equal(await line(), '');
+      // Ctrl-F brings back what still lies in the line beyond the cursor, up
+      // to the furthest point typed.
+      await pressWith(page, ['Control'], 'KeyF');
+      assert.equal(await line(), '9x7');
+      await pressWith(page, ['Control'], 'KeyA');  // Ctrl-A erases all, as Esc does
+      assert.equal(await line(), '');
+      const from = await enterLevel(page, 10);
+      // Pace 0: each digit is drawn and cleared before any frame shows it,
+      // but the log has it.
+      const [first] = await presentedDigits(page, from, 1);
+      const shown = await showCount(page);
+      // Ctrl+G rings; as any key that is not a digit it counts as 0, so after
+      // a 0 the game goes on and the next round's first key misses.
+      await pressWith(page, ['Control'], 'KeyG');
+      if (first.digit === 0) {
+        const [, next] = await presentedDigits(page, shown, 2);
+        await page.keyboard.press(String((next.digit + 1) % 10));
       }
-    }
-    assert.equal(await page.evaluate(() => QuorrinPage.bells), 1);
-    assert.equal(await screenText(page), `Your score is ${first.digit === 0 ? 1 : 0}`);
-    assert.equal(await exitStatus(page), 0);
-  });
-
-  for (const [level, rounds, pace] of [[9, 4, 100], [5, 2, 500]]) {
-    it(`a bot plays ${rounds} rounds at level ${level}, each digit on screen for its frames, then misses`,
-       async () => {
-         const page = await openPage(browser);
-         await page.keyboard.press('Enter');
-         await waitForPrompt(page);
-         let from = await enterLevel(page, level);
-         const played = await playRounds(page, from, rounds);
-         from = played.from;
-         const interval = await page.evaluate(() => QuorrinPage.frameInterval());
-         for (const d of played.shown) {
-           if (d.steady) assert.equal(d.frames, Math.round(pace / interval), JSON.stringify(d));
-         }
-         // A browser under load skips frames; the counts hold where it did not.
-         assert.ok(played.shown.some((d) => d.steady));
-         // The next round: its digits typed ahead during the presentation,
-         // the last one wrong.
-         const digits = await presentedDigits(page, from, rounds + 1);
-         for (const d of digits.slice(0, -1)) await page.keyboard.press(String(d.digit));
-         await page.keyboard.press(String((digits[rounds].digit + 1) % 10));
-         await poll(page, () => QuorrinPage.exitStatus !== null);
-         assert.equal(await screenText(page), `Your score is ${rounds}`);
-         assert.equal((await colours(page, 0))[0], Yellow);
-         assert.equal(await exitStatus(page), 0);
-         // A new game is a fresh run: the title again, nothing kept.
-         assert.ok(await page.evaluate(() => !document.getElementById('end').hidden));
-         await Promise.all([page.waitForNavigation(), page.click('#again')]);
-         await poll(page, () => QuorrinPage.shows.length > 0);
-         assert.equal(await screenText(page), Title);
-         assert.equal(await exitStatus(page), null);
-       });
-  }
-
-});
-
-describe('the keys in the page', { concurrency: true }, () => {
-  it('gives every key of the PC table its codes', async () => {
-    const page = await openPage(browser, '#keys');
-    const expected = [];
-    for (const [key, plain, shift, ctrl, alt] of SpecialKeys) {
-      await page.keyboard.press(key);
-      await pressWith(page, ['Shift'], key);
-      await pressWith(page, ['Control'], key);
-      await pressWith(page, ['Alt'], key);
-      expected.push(0, plain, 0, shift, 0, ctrl, 0, alt);
-    }
-    const altRows = [['QWERTYUIOP', 16], ['ASDFGHJKL', 30], ['ZXCVBNM', 44], ['1234567890', 120]];
-    for (const [keys, first] of altRows) {
-      [...keys].forEach((k, i) => expected.push(0, first + i));
-      for (const k of keys) await pressWith(page, ['Alt'], /\d/.test(k) ? `Digit${k}` : `Key${k}`);
-    }
-    await pressWith(page, ['Alt'], 'Minus');
-    await pressWith(page, ['Alt'], 'Equal');
-    await pressWith(page, ['Shift'], 'Tab');
-    expected.push(0, 130, 0, 131, 0, 15);
-    for (const [key, code] of [['Enter', 13], ['Backspace', 8], ['Tab', 9], ['Escape', 27],
-                               ['a', 97], ['Z', 90], ['5', 53], [' ', 32]]) {
-      await page.keyboard.press(key);
-      expected.push(code);
-    }
-    // Ctrl+letter: 1..26; the browser keeps Ctrl+N, Q, T and W for itself.
-    for (const letter of 'abcdefghijklmoprsuvxyz') {
-      await pressWith(page, ['Control'], `Key${letter.toUpperCase()}`);
-      expected.push(letter.charCodeAt(0) - 96);
-    }
-    await poll(page, (n) => QuorrinPage.keyCodes.length >= n, expected.length);
-    assert.deepEqual(await keyCodes(page), expected);
-    assert.match(await screenText(page), /^Key codes:\n0 59 0 84 0 94 0 104 /);
-  });
-
-  it('keeps the keys the game needs from the browser, not the tab shortcuts', async () => {
-    const page = await openPage(browser, '#keys');
-    await page.evaluate(() => {
-      window.prevented = {};
-      window.addEventListener('keydown', (e) => { window.prevented[e.code] = e.defaultPrevented; });
-    });
-    for (const [mods, key] of [[[], 'Tab'], [[], 'Backspace'], [[], 'F5'], [[], 'F1'],
-                               [['Alt'], 'KeyF'], [['Control'], 'KeyR'],
-                               [['Control'], 'PageDown']]) {
-      await pressWith(page, mods, key);
-    }
-    const prevented = await page.evaluate(() => window.prevented);
-    for (const code of ['Tab', 'Backspace', 'F5', 'F1', 'KeyF', 'KeyR']) {
-      assert.equal(prevented[code], true, code);
-    }
-    // Switching tabs stays with the browser, if the page sees the key at all;
-    // modifier keys alone are left alone.
-    assert.notEqual(prevented.PageDown, true);
-    assert.equal(prevented.ControlLeft, false);
-  });
-
-  for (const [name, mods, key] of [['Ctrl+Break', ['Control'], 'Pause'],
-                                   ['its stand-in Ctrl+Shift+B', ['Control', 'Shift'], 'KeyB']]) {
-    it(`reads Ctrl+C as code 3, and ${name} breaks off`, async () => {
-      const page = await openPage(browser, '#keys');
-      await pressWith(page, ['Control'], 'KeyC');
-      await poll(page, () => QuorrinPage.keyCodes.length === 1);
-      assert.deepEqual(await keyCodes(page), [3]);
-      await pressWith(page, mods, key);
       await poll(page, () => QuorrinPage.exitStatus !== null);
-      assert.equal(await exitStatus(page), 255);
-      assert.equal(await screenText(page), 'Key codes:\n3 ^C');
+      // The presentation's screens, before any echo (an echo stays for its
+      // pause).
+      const shows = await page.evaluate(([from, to]) => QuorrinPage.shows.slice(from, to),
+                                        [from, shown]);
+      for (let i = 0; i + 2 < shows.length; ++i) {
+        // The digit, EndLine and the clear, all in one frame.
+        if (/^\d$/.test(shows[i].text) && shows[i + 2].text === '') {
+          assert.equal(shows[i + 2].frame, shows[i].frame);
+        }
+      }
+      assert.equal(await page.evaluate(() => QuorrinPage.bells), 1);
+      assert.equal(await screenText(page), `Your score is ${first.digit === 0 ? 1 : 0}`);
+      assert.equal(await exitStatus(page), 0);
     });
-  }
 
-  it('breaks off during the title pause at once, leaving the title', async () => {
-    const page = await openPage(browser);
-    await pressWith(page, ['Control'], 'Pause');
-    await poll(page, () => QuorrinPage.exitStatus !== null, undefined, 2000);
-    assert.equal(await exitStatus(page), 255);
-    assert.equal(await screenText(page), `${Title}\n^C`);
+    for (const [level, rounds, pace] of [[9, 4, 100], [5, 2, 500]]) {
+      it(`a bot plays ${rounds} rounds at level ${level}, each digit on screen for its frames, then misses`,
+         async () => {
+           const page = await openPage(browser);
+           await page.keyboard.press('Enter');
+           await waitForPrompt(page);
+           let from = await enterLevel(page, level);
+           const played = await playRounds(page, from, rounds);
+           from = played.from;
+           const interval = await page.evaluate(() => QuorrinPage.frameInterval());
+           for (const d of played.shown) {
+             if (d.steady) assert.equal(d.frames, Math.round(pace / interval), JSON.stringify(d));
+           }
+           // A browser under load skips frames; the counts hold where it did not.
+           assert.ok(played.shown.some((d) => d.steady));
+           // The next round: its digits typed ahead during the presentation,
+           // the last one wrong.
+           const digits = await presentedDigits(page, from, rounds + 1);
+           for (const d of digits.slice(0, -1)) await page.keyboard.press(String(d.digit));
+           await page.keyboard.press(String((digits[rounds].digit + 1) % 10));
+           await poll(page, () => QuorrinPage.exitStatus !== null);
+           assert.equal(await screenText(page), `Your score is ${rounds}`);
+           assert.equal((await colours(page, 0))[0], Yellow);
+           assert.equal(await exitStatus(page), 0);
+           // A new game is a fresh run: the title again, nothing kept.
+           assert.ok(await page.evaluate(() => !document.getElementById('end').hidden));
+           await Promise.all([page.waitForNavigation(), page.click('#again')]);
+           await poll(page, () => QuorrinPage.shows.length > 0);
+           assert.equal(await screenText(page), Title);
+           assert.equal(await exitStatus(page), null);
+         });
+    }
+
+  });
+
+  describe('the keys in the page', { concurrency: true }, () => {
+    it('gives every key of the PC table its codes', async () => {
+      const page = await openPage(browser, '#keys');
+      const expected = [];
+      for (const [key, plain, shift, ctrl, alt] of SpecialKeys) {
+        await page.keyboard.press(key);
+        await pressWith(page, ['Shift'], key);
+        await pressWith(page, ['Control'], key);
+        await pressWith(page, ['Alt'], key);
+        expected.push(0, plain, 0, shift, 0, ctrl, 0, alt);
+      }
+      const altRows = [['QWERTYUIOP', 16], ['ASDFGHJKL', 30], ['ZXCVBNM', 44], ['1234567890', 120]];
+      for (const [keys, first] of altRows) {
+        [...keys].forEach((k, i) => expected.push(0, first + i));
+        for (const k of keys) await pressWith(page, ['Alt'], /\d/.test(k) ? `Digit${k}` : `Key${k}`);
+      }
+      await pressWith(page, ['Alt'], 'Minus');
+      await pressWith(page, ['Alt'], 'Equal');
+      await pressWith(page, ['Shift'], 'Tab');
+      expected.push(0, 130, 0, 131, 0, 15);
+      for (const [key, code] of [['Enter', 13], ['Backspace', 8], ['Tab', 9], ['Escape', 27],
+                                 ['a', 97], ['Z', 90], ['5', 53], [' ', 32]]) {
+        await page.keyboard.press(key);
+        expected.push(code);
+      }
+      // Ctrl+letter: 1..26; the browser keeps Ctrl+N, Q, T and W for itself.
+      for (const letter of 'abcdefghijklmoprsuvxyz') {
+        await pressWith(page, ['Control'], `Key${letter.toUpperCase()}`);
+        expected.push(letter.charCodeAt(0) - 96);
+      }
+      await poll(page, (n) => QuorrinPage.keyCodes.length >= n, expected.length);
+      assert.deepEqual(await keyCodes(page), expected);
+      assert.match(await screenText(page), /^Key codes:\n0 59 0 84 0 94 0 104 /);
+    });
+
+    it('keeps the keys the game needs from the browser, not the tab shortcuts', async () => {
+      const page = await openPage(browser, '#keys');
+      await page.evaluate(() => {
+        window.prevented = {};
+        window.addEventListener('keydown', (e) => { window.prevented[e.code] = e.defaultPrevented; });
+      });
+      for (const [mods, key] of [[[], 'Tab'], [[], 'Backspace'], [[], 'F5'], [[], 'F1'],
+                                 [['Alt'], 'KeyF'], [['Control'], 'KeyR'],
+                                 [['Control'], 'PageDown']]) {
+        await pressWith(page, mods, key);
+      }
+      const prevented = await page.evaluate(() => window.prevented);
+      for (const code of ['Tab', 'Backspace', 'F5', 'F1', 'KeyF', 'KeyR']) {
+        assert.equal(prevented[code], true, code);
+      }
+      // Switching tabs stays with the browser, if the page sees the key at all;
+      // modifier keys alone are left alone.
+      assert.notEqual(prevented.PageDown, true);
+      assert.equal(prevented.ControlLeft, false);
+    });
+
+    for (const [name, mods, key] of [['Ctrl+Break', ['Control'], 'Pause'],
+                                     ['its stand-in Ctrl+Shift+B', ['Control', 'Shift'], 'KeyB']]) {
+      it(`reads Ctrl+C as code 3, and ${name} breaks off`, async () => {
+        const page = await openPage(browser, '#keys');
+        await pressWith(page, ['Control'], 'KeyC');
+        await poll(page, () => QuorrinPage.keyCodes.length === 1);
+        assert.deepEqual(await keyCodes(page), [3]);
+        await pressWith(page, mods, key);
+        await poll(page, () => QuorrinPage.exitStatus !== null);
+        assert.equal(await exitStatus(page), 255);
+        assert.equal(await screenText(page), 'Key codes:\n3 ^C');
+      });
+    }
+
+    it('breaks off during the title pause at once, leaving the title', async () => {
+      const page = await openPage(browser);
+      await pressWith(page, ['Control'], 'Pause');
+      await poll(page, () => QuorrinPage.exitStatus !== null, undefined, 2000);
+      assert.equal(await exitStatus(page), 255);
+      assert.equal(await screenText(page), `${Title}\n^C`);
+    });
   });
 });
+}

@@ -66,11 +66,14 @@ export async function presentedDigits(page, from, count, timeout = 20000) {
   }
 }
 
-// Types one key during recall and waits until its echo has come and gone;
-// returns the log entry that cleared it.
-export async function typeAndWaitForClear(page, key) {
+// Presses a digit key on the keyboard.
+export const typeKey = (page, key) => page.keyboard.press(key);
+
+// Types one key during recall (by `press`) and waits until its echo has
+// come and gone; returns the log entry that cleared it.
+export async function typeAndWaitForClear(page, key, press = typeKey) {
   const from = await showCount(page);
-  await page.keyboard.press(key);
+  await press(page, key);
   return poll(page, ([from, key]) => {
     const shows = QuorrinPage.shows;
     let echoed = false;
@@ -82,16 +85,17 @@ export async function typeAndWaitForClear(page, key) {
   }, [from, key]);
 }
 
-// Plays `rounds` rounds correctly from log entry `from` on; returns the
-// entry after the last recall and how many frames each digit was shown.
-export async function playRounds(page, from, rounds) {
+// Plays `rounds` rounds correctly from log entry `from` on, pressing keys
+// by `press`; returns the entry after the last recall and how many frames
+// each digit was shown.
+export async function playRounds(page, from, rounds, press = typeKey) {
   const shown = [];
   for (let round = 1; round <= rounds; ++round) {
     const digits = await presentedDigits(page, from, round);
     const [shows, frames, interval] = await page.evaluate(
         () => [QuorrinPage.shows.slice(), QuorrinPage.frames.slice(), QuorrinPage.frameInterval()]);
     shown.push(...digitFrames(shows, digits, frames, interval));
-    for (const d of digits) from = await typeAndWaitForClear(page, String(d.digit));
+    for (const d of digits) from = await typeAndWaitForClear(page, String(d.digit), press);
   }
   return { from, shown };
 }

@@ -1,0 +1,229 @@
+// The page on other devices than a desktop at 60 Hz: phones played by
+// touch, screen readers, every window size and pixel ratio, other refresh
+// rates and timers that fire late.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { Browsers, Phone, keypadKey, launch, openPage, screenText, sideways, tap }
+    from './browser.js';
+import { playRounds, poll, presentedDigits, showCount } from './screen_log.js';
+
+const Prompt = 'What level of speed can you handle[10 MAX].';
+const waitForPrompt = (page) => poll(page, (prompt) => QuorrinPage.text() === prompt, Prompt);
+
+const key = keypadKey;
+const digitKey = (d) => key(`Digit${d}`);
+
+// Where the page's parts lie, in CSS px of the viewport.
+const geometry = (page) => page.evaluate(() => {
+  const rect = (selector) => {
+    const r = document.querySelector(selector).getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+  };
+  const canvas = document.querySelector('#screen canvas');
+  return {
+    view: { width: innerWidth, height: innerHeight },
+    scroll: { width: document.documentElement.scrollWidth, height: document.documentElement.scrollHeight },
+    ratio: devicePixelRatio,
+    box: rect('#box'), screen: rect('#screen'), bar: rect('#bar'), help: rect('#help'),
+    keypad: document.getElementById('keypad').hidden ? null : rect('#keypad'),
+    keys: [...document.querySelectorAll('#keypad button')].map((b) => b.getBoundingClientRect())
+        .map((r) => ({ width: r.width, height: r.height })),
+    backing: { width: canvas.width, height: canvas.height },
+  };
+});
+
+const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+describe('on a phone, by touch', { concurrency: true }, () => {
+  let browser;
+  before(async () => { browser = await launch('chromium'); });
+  after(async () => { await browser.close(); });
+
+  for (const [name, viewport] of [['upright', Phone], ['sideways', sideways(Phone)]]) {
+    it(`a bot plays a whole game by taps on a phone held ${name}`, async () => {
+      const page = await openPage(browser, '', { viewport });
+      const g = await geometry(page);
+      assert.ok(g.keypad, 'the keypad is shown on a touch screen');
+      // Everything fits without scrolling: screen, keypad and help line.
+      assert.ok(g.scroll.width <= g.view.width && g.scroll.height <= g.view.height, JSON.stringify(g));
+      for (const part of [g.screen, g.keypad, g.help]) {
+        assert.ok(part.left >= 0 && part.top >= 0 && part.right <= g.view.width + 0.5 &&
+                  part.bottom <= g.view.height + 0.5, JSON.stringify(part));
+      }
+      assert.ok(!overlap(g.screen, g.keypad) && !overlap(g.keypad, g.bar));
+      for (const k of g.keys) assert.ok(k.width >= 44 && k.height >= 44, JSON.stringify(k));
+      // A double tap must not zoom, nor a long press select text.
+      const styles = await page.evaluate(() => [getComputedStyle(document.body).touchAction,
+                                               getComputedStyle(document.body).userSelect]);
+      assert.deepEqual(styles, ['manipulation', 'none']);
+
+      await tap(page, key('Enter'));  // typed ahead: ends the title's wait
+      await waitForPrompt(page);
+      await tap(page, digitKey(7));
+      await tap(page, key('Backspace'));
+      await tap(page, digitKey(9));
+      assert.equal(await screenText(page), `${Prompt}\n9`);
+      const from = await showCount(page);
+      await tap(page, key('Enter'));
+      const { from: shown } = await playRounds(page, from, 2, (p, k) => tap(p, digitKey(k)));
+      const digits = await presentedDigits(page, shown, 3);
+      await tap(page, digitKey((digits[0].digit + 1) % 10));
+      await poll(page, () => QuorrinPage.exitStatus !== null);
+      assert.equal(await screenText(page), 'Your score is 2');
+      await Promise.all([page.waitForNavigation(), tap(page, '#again')]);
+      await poll(page, () => QuorrinPage.shows.length > 0);
+      assert.equal(await page.evaluate(() => QuorrinPage.exitStatus), null);
+    });
+  }
+
+  it('breaks off by touch, and a keyboard without touch gets no keypad', async () => {
+    const phone = await openPage(browser, '', { viewport: Phone });
+    await tap(phone, '#break');
+    await poll(phone, () => QuorrinPage.exitStatus !== null);
+    assert.equal(await phone.evaluate(() => QuorrinPage.exitStatus), 255);
+    const desktop = await openPage(browser);
+    assert.equal((await geometry(desktop)).keypad, null);
+  });
+});
+
+describe('for a screen reader', () => {
+  let browser;
+  before(async () => { browser = await launch('chromium'); });
+  after(async () => { await browser.close(); });
+
+  // The texts of the live region's entries, as the accessibility tree has
+  // them.
+  async function spokenInTree(page) {
+    const log = await page.$('#spoken');
+    const tree = await page.accessibility.snapshot({ root: log, interestingOnly: false });
+    const text = (node) => (node.children ? node.children.map(text).join('') : node.name || '');
+    return { role: tree.role, name: tree.name, lines: (tree.children || []).map(text) };
+  }
+
+  it('speaks the title, prompt, level, each digit shown, each echo and the score; keys alone play',
+     async () => {
+       const page = await openPage(browser);
+       const tree = await page.accessibility.snapshot();
+       const names = [];
+       (function walk(n) { names.push(`${n.role}:${n.name}`); (n.children || []).forEach(walk); })(tree);
+       assert.ok(names.includes('image:The screen of the game, 80 columns by 25 rows'), names.join('|'));
+       await page.keyboard.press('Enter');
+       await waitForPrompt(page);
+       await page.keyboard.type('5');
+       await poll(page, () => QuorrinPage.spoken.at(-1) === '5');
+       const from = await showCount(page);
+       await page.keyboard.press('Enter');
+       const { from: after, shown } = await playRounds(page, from, 2);
+       const digits = await presentedDigits(page, after, 3);
+       await page.keyboard.press(String((digits[0].digit + 1) % 10));
+       await poll(page, () => QuorrinPage.exitStatus !== null);
+       const [a, b] = shown.slice(1).map((d) => String(d.digit));
+       const first = String(shown[0].digit);
+       const spoken = await spokenInTree(page);
+       assert.equal(spoken.role, 'log');
+       assert.deepEqual(spoken.lines, [
+         'Vorlentis PRESENTS...\nQuorrin version 1.0\nBy: Tuvrest', Prompt, '5',
+         first, first,           // round 1: the digit, then its echo
+         a, b, a, b,             // round 2
+         ...digits.map((d) => String(d.digit)),
+         'Your score is 2',
+       ]);
+       // The keyboard reaches the new game: the focus is on its button.
+       await Promise.all([page.waitForNavigation(), page.keyboard.press('Enter')]);
+       await poll(page, () => QuorrinPage.shows.length > 0);
+       assert.equal(await page.evaluate(() => QuorrinPage.exitStatus), null);
+     });
+});
+
+for (const kind of Browsers) {
+  describe(`at every size and pixel ratio, in ${kind}`, () => {
+    let browser;
+    before(async () => { browser = await launch(kind); });
+    after(async () => { await browser.close(); });
+
+    it('draws on the device pixels of whole cells, centred, with the whole help line', async () => {
+      const page = await openPage(browser);
+      for (const viewport of [{ width: 320, height: 480 }, { width: 640, height: 400 },
+                              { width: 1000, height: 620, deviceScaleFactor: 2 },
+                              { width: 1366, height: 768, deviceScaleFactor: 1.5 },
+                              { width: 1920, height: 1080, deviceScaleFactor: 2 }]) {
+        await page.setViewport(viewport);
+        await poll(page, ([w, r]) => innerWidth === w && devicePixelRatio === r,
+                   [viewport.width, viewport.deviceScaleFactor || 1]);
+        // The new size is laid out by the next frame.
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        const g = await geometry(page);
+        const what = JSON.stringify({ viewport, g });
+        assert.equal(g.backing.width, Math.round(g.screen.width * g.ratio), what);
+        assert.equal(g.backing.height, Math.round(g.screen.height * g.ratio), what);
+        assert.equal(g.backing.width % 80, 0, what);
+        assert.equal(g.backing.height % 25, 0, what);
+        // Centred both ways, to a device pixel and the box's fraction of one.
+        const gap = (a, b) => Math.abs(a - b) * g.ratio;
+        assert.ok(gap(g.screen.left - g.box.left, g.box.right - g.screen.right) < 2, what);
+        assert.ok(gap(g.screen.top - g.box.top, g.box.bottom - g.screen.bottom) < 2, what);
+        assert.ok(g.help.bottom <= g.view.height && g.scroll.height <= g.view.height, what);
+        // The screen keeps the cell's shape, near enough.
+        assert.ok(Math.abs(g.backing.width / g.backing.height - 1.8) < 0.1, what);
+      }
+    });
+  });
+}
+
+// Firefox sets its frame rate by a preference: the rates where a pace lies
+// halfway between two counts.
+if (Browsers.includes('firefox')) {
+  describe('at other refresh rates, in firefox', { concurrency: true }, () => {
+    for (const [rate, frames] of [[75, 8], [85, 9]]) {
+      it(`gives every digit of a level 9 game ${frames} frames at ${rate} Hz`, async () => {
+        const browser = await launch('firefox', { frameRate: rate });
+        try {
+          const page = await openPage(browser);
+          assert.equal(await page.evaluate(() => QuorrinPage.frameRate()), rate);
+          await page.keyboard.press('Enter');
+          await waitForPrompt(page);
+          await page.keyboard.type('9');
+          const from = await showCount(page);
+          await page.keyboard.press('Enter');
+          const { shown } = await playRounds(page, from, 4);
+          const steady = shown.filter((d) => d.steady);
+          assert.ok(steady.length >= 5, JSON.stringify(shown));
+          for (const d of steady) assert.equal(d.frames, frames, JSON.stringify(shown));
+        } finally {
+          await browser.close();
+        }
+      });
+    }
+  });
+}
+
+// Timers of 100 ms and more fire 200 ms late, as Firefox's did under load.
+function lateTimers() {
+  const setTimer = window.setTimeout;
+  window.setTimeout = (f, ms, ...rest) => setTimer(f, ms >= 100 ? ms + 200 : ms, ...rest);
+}
+
+describe('with timers that fire late', { concurrency: true }, () => {
+  let browser;
+  before(async () => { browser = await launch('chromium'); });
+  after(async () => { await browser.close(); });
+
+  it('keeps the title to 7 s and each 1 s digit to its frames', async () => {
+    const page = await openPage(browser, '', { beforeLoad: lateTimers });
+    await page.keyboard.press('Enter');  // the title's key
+    await waitForPrompt(page);
+    const [shows, frames, interval] = await page.evaluate(
+        () => [QuorrinPage.shows, QuorrinPage.frames, QuorrinPage.frameInterval()]);
+    const counted = Math.round((shows.find((s) => s.text === Prompt).frame - shows[0].frame) / interval);
+    const steady = frames.every((t, i) => i === 0 || t - frames[i - 1] < 1.5 * interval);
+    if (steady) assert.equal(counted, Math.round(7000 / interval));
+    await page.keyboard.type('0');
+    const from = await showCount(page);
+    await page.keyboard.press('Enter');
+    const { shown } = await playRounds(page, from, 2);
+    assert.ok(shown.some((d) => d.steady));
+    for (const d of shown) if (d.steady) assert.equal(d.frames, Math.round(1000 / interval));
+    assert.ok(Math.min(...await page.evaluate(() => QuorrinPage.timerLate)) >= 150);
+  });
+});
