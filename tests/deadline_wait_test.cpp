@@ -13,19 +13,13 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <ctime>
 #include <thread>
 
 #include "console/wait/deadline_wait.hpp"
+#include "console/wait/monotonic_clock.hpp"
 
 namespace quorrin {
 namespace {
-
-Micros NowMicros() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return Micros{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
-}
 
 struct Pipe {
   int read = -1;
@@ -81,20 +75,20 @@ class DeadlineWaitTest : public ::testing::Test {
 
 TEST_F(DeadlineWaitTest, EndsAtTheDeadlineNeverBefore) {
   for (Micros length : {1, 999, 1000, 20'000, 150'000}) {
-    const Micros deadline = NowMicros() + length;
+    const Micros deadline = MonotonicMicros() + length;
     const DeadlineWait::Woken woken = Block(deadline);
     EXPECT_TRUE(woken.deadline) << length;
     EXPECT_FALSE(woken.hung_up) << length;
-    EXPECT_GE(NowMicros(), deadline) << length << " µs";
+    EXPECT_GE(MonotonicMicros(), deadline) << length << " µs";
   }
 }
 
 TEST_F(DeadlineWaitTest, ADeadlineAlreadyPastEndsAtOnce) {
-  EXPECT_TRUE(Block(NowMicros() - 1'000'000).deadline);
+  EXPECT_TRUE(Block(MonotonicMicros() - 1'000'000).deadline);
 }
 
 TEST_F(DeadlineWaitTest, EndsForABytePendingOrArrivingOnEitherPipe) {
-  const Micros far = NowMicros() + 3'600'000'000;
+  const Micros far = MonotonicMicros() + 3'600'000'000;
   for (const bool on_terminal : {true, false}) {
     for (const bool arrives_later : {false, true}) {
       const Pipe& pipe = on_terminal ? terminal_ : signals_;
@@ -121,7 +115,7 @@ TEST_F(DeadlineWaitTest, EndsForABytePendingOrArrivingOnEitherPipe) {
 
 TEST_F(DeadlineWaitTest, ReportsATerminalThatHungUpWithNothingToRead) {
   terminal_.CloseWrite();
-  const DeadlineWait::Woken woken = Block(NowMicros() + 3'600'000'000);
+  const DeadlineWait::Woken woken = Block(MonotonicMicros() + 3'600'000'000);
   EXPECT_TRUE(woken.hung_up);
   EXPECT_FALSE(woken.deadline);
 }
@@ -143,7 +137,8 @@ TEST_F(DeadlineWaitTest, ASignalInterruptsTheWait) {
     }
   });
   DeadlineWait::Woken woken;
-  EXPECT_TRUE(wait_->Block(terminal_.read, signals_.read, NowMicros() + 3'600'000'000, woken));
+  EXPECT_TRUE(
+      wait_->Block(terminal_.read, signals_.read, MonotonicMicros() + 3'600'000'000, woken));
   EXPECT_FALSE(woken.deadline);
   EXPECT_FALSE(woken.hung_up);
   done = true;
@@ -161,9 +156,9 @@ TEST_F(DeadlineWaitTest, WaitsOnDescriptorsBeyondWhatSelectCanName) {
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
   }
   ASSERT_EQ(dup2(terminal_.read, high), high);
-  EXPECT_TRUE(Block(high, NowMicros() + 2'000).deadline);
+  EXPECT_TRUE(Block(high, MonotonicMicros() + 2'000).deadline);
   terminal_.Put();
-  EXPECT_FALSE(Block(high, NowMicros() + 3'600'000'000).deadline);
+  EXPECT_FALSE(Block(high, MonotonicMicros() + 3'600'000'000).deadline);
   close(high);
 }
 

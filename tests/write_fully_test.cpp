@@ -1,6 +1,7 @@
 // Writing to the terminal: all of it, or an early end that says why, and
 // never a wait that nothing can end.
 #include "console/terminal/write_fully.hpp"
+#include "console/wait/monotonic_clock.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,17 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 namespace quorrin {
 namespace {
-
-Micros NowMicros() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return Micros{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
-}
 
 // A pseudo-terminal, the program's side non-blocking as the device opens it,
 // and a pipe for the wake-up.
@@ -83,9 +77,9 @@ TEST_F(WriteFullyTest, ABlockedWriteEndsForTheWakeUpOrTheDeadline) {
 
   char byte = 0;
   ASSERT_EQ(read(wake_[0], &byte, 1), 1);
-  EXPECT_EQ(WriteFully(terminal_, bytes, wake_[0], NowMicros() + 20'000).outcome,
+  EXPECT_EQ(WriteFully(terminal_, bytes, wake_[0], MonotonicMicros() + 20'000).outcome,
             Outcome::TimedOut);
-  EXPECT_EQ(WriteFully(terminal_, bytes, -1, NowMicros() - 1).outcome, Outcome::TimedOut)
+  EXPECT_EQ(WriteFully(terminal_, bytes, -1, MonotonicMicros() - 1).outcome, Outcome::TimedOut)
       << "a deadline already past";
   EXPECT_EQ(bytes, "redraw");
 

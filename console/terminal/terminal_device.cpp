@@ -21,6 +21,7 @@
 #include "console/terminal/terminal_description.hpp"
 #include "console/terminal/terminfo_keys.hpp"
 #include "console/terminal/write_fully.hpp"
+#include "console/wait/monotonic_clock.hpp"
 
 namespace quorrin {
 namespace {
@@ -200,9 +201,7 @@ void TerminalDevice::ReadSize() {
 }
 
 Micros TerminalDevice::Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return Micros{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
+  return MonotonicMicros();
 }
 
 TimeOfDay TerminalDevice::LocalTime() {

@@ -1,4 +1,5 @@
 #include "console/terminal/write_fully.hpp"
+#include "console/wait/monotonic_clock.hpp"
 
 #include <poll.h>
 #include <unistd.h>
@@ -6,16 +7,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
-#include <ctime>
 
 namespace quorrin {
 namespace {
-
-Micros NowMicros() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return Micros{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
-}
 
 // A terminal whose other end is closed reports EIO (or ENXIO) to writes.
 bool IsHangUp(int error) {
@@ -41,7 +35,7 @@ WriteResult WriteFully(int fd, std::string_view& bytes, int wake_fd,
     }
     int timeout = -1;
     if (deadline) {
-      const Micros left = *deadline - NowMicros();
+      const Micros left = *deadline - MonotonicMicros();
       if (left <= 0) return {Outcome::TimedOut};
       // Rounded up: poll's timeout is in milliseconds.
       timeout = left / 1000 >= INT_MAX ? INT_MAX : static_cast<int>((left + 999) / 1000);
