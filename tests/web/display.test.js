@@ -227,3 +227,52 @@ describe('with timers that fire late', { concurrency: true }, () => {
     assert.ok(Math.min(...await page.evaluate(() => QuorrinPage.timerLate)) >= 150);
   });
 });
+
+// The cursor's visibility changes from now on, each with its time.
+const watchCursor = (page) => page.evaluate(() => {
+  const cursor = document.getElementById('cursor');
+  window.cursorChanges = [];
+  let last = cursor.style.visibility;
+  new MutationObserver(() => {
+    if (cursor.style.visibility === last) return;
+    last = cursor.style.visibility;
+    cursorChanges.push({ at: performance.now(), visibility: last });
+  }).observe(cursor, { attributes: true, attributeFilter: ['style'] });
+});
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+describe('the cursor', { concurrency: true }, () => {
+  let browser;
+  before(async () => { browser = await launch('chromium'); });
+  after(async () => { await browser.close(); });
+
+  it('blinks for 5 s after the last change, then stays shown until the next key', async () => {
+    const page = await openPage(browser);
+    await page.keyboard.press('Enter');  // the title's key
+    await waitForPrompt(page);
+    await watchCursor(page);
+    await sleep(7000);
+    const [changes, shownAt, now, visibility] = await page.evaluate(() => [
+      cursorChanges, QuorrinPage.shows.at(-1).at, performance.now(),
+      document.getElementById('cursor').style.visibility]);
+    assert.ok(changes.length >= 10, JSON.stringify(changes));
+    assert.ok(changes.at(-1).at < shownAt + 5500 && now - changes.at(-1).at > 1000, JSON.stringify(changes));
+    assert.equal(visibility, 'visible');
+    await page.keyboard.type('1');
+    await sleep(1000);
+    assert.ok(await page.evaluate(() => cursorChanges.some((c) => c.at > performance.now() - 1000)));
+  });
+
+  it('does not blink where the player asks for reduced motion', async () => {
+    const page = await openPage(browser);
+    await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+    await page.keyboard.press('Enter');
+    await waitForPrompt(page);
+    await watchCursor(page);
+    await page.keyboard.type('1');
+    await sleep(1500);
+    assert.deepEqual(await page.evaluate(() => [cursorChanges,
+                                                document.getElementById('cursor').style.visibility]),
+                     [[], 'visible']);
+  });
+});
