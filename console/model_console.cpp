@@ -30,11 +30,9 @@ void ModelConsole::OnBreak() {
   break_requested_ = true;
 }
 
-void ModelConsole::OnResize(int columns, int rows) {
+void ModelConsole::OnResize(int /*columns*/, int /*rows*/) {
   // The screen stays as it was found at start, so that nothing written is
   // lost: the device shows what fits of it in the new window.
-  static_cast<void>(columns);
-  static_cast<void>(rows);
   Show();
 }
 

@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "console/key_decoder.hpp"
+#include "console/terminal/hang_up.hpp"
 #include "console/terminal/write_fully.hpp"
 
 namespace quorrin {
@@ -77,7 +78,7 @@ BackgroundFinding AskBackground(int fd, bool utf8, const KeyTable& keys,
     std::uint8_t buffer[4096];
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n == 0 || (n < 0 && (errno == EIO || errno == ENXIO))) {
+    if (n == 0 || (n < 0 && IsHangUpError(errno))) {
       finding.hung_up = true;
       return finding;
     }

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "console/terminal/colour_depth.hpp"
+#include "console/terminal/hang_up.hpp"
 #include "console/terminal/terminal_description.hpp"
 #include "console/terminal/terminfo_keys.hpp"
 #include "console/terminal/write_fully.hpp"
@@ -361,9 +362,7 @@ void TerminalDevice::HangUp() {
 }
 
 void TerminalDevice::Fail(const char* call, int error) {
-  // Calls on a terminal whose other end is gone fail with EIO (or ENXIO):
-  // that is a hang-up, not a failure.
-  if (error == EIO || error == ENXIO) HangUp();
+  if (IsHangUpError(error)) HangUp();
   failing_ = true;
   leave_by_ = Now();  // what cannot be written at once is not waited for
   HandBack();

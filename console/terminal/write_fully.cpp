@@ -1,5 +1,4 @@
 #include "console/terminal/write_fully.hpp"
-#include "console/wait/monotonic_clock.hpp"
 
 #include <poll.h>
 #include <unistd.h>
@@ -8,15 +7,10 @@
 #include <climits>
 #include <cstddef>
 
+#include "console/terminal/hang_up.hpp"
+#include "console/wait/monotonic_clock.hpp"
+
 namespace quorrin {
-namespace {
-
-// A terminal whose other end is closed reports EIO (or ENXIO) to writes.
-bool IsHangUp(int error) {
-  return error == EIO || error == ENXIO;
-}
-
-}  // namespace
 
 WriteResult WriteFully(int fd, std::string_view& bytes, int wake_fd,
                        std::optional<Micros> deadline) {
@@ -30,7 +24,7 @@ WriteResult WriteFully(int fd, std::string_view& bytes, int wake_fd,
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || errno != EAGAIN) {
       const int error = n == 0 ? EIO : errno;
-      if (IsHangUp(error)) return {Outcome::HungUp};
+      if (IsHangUpError(error)) return {Outcome::HungUp};
       return {Outcome::Failed, "write", error};
     }
     int timeout = -1;
