@@ -6,10 +6,8 @@ import { after, before, describe, it } from 'node:test';
 
 import { Browsers, Phone, keypadKey, launch, openPage, screenText, sideways, tap }
     from './browser.js';
-import { playRounds, poll, presentedDigits, showCount } from './screen_log.js';
-
-const Prompt = 'What level of speed can you handle[10 MAX].';
-const waitForPrompt = (page) => poll(page, (prompt) => QuorrinPage.text() === prompt, Prompt);
+import { Prompt, playRounds, poll, presentedDigits, showCount, sleep, waitForPrompt }
+    from './screen_log.js';
 
 const key = keypadKey;
 const digitKey = (d) => key(`Digit${d}`);
@@ -218,6 +216,7 @@ describe('with timers that fire late', { concurrency: true }, () => {
     const counted = Math.round((shows.find((s) => s.text === Prompt).frame - shows[0].frame) / interval);
     const steady = frames.every((t, i) => i === 0 || t - frames[i - 1] < 1.5 * interval);
     if (steady) assert.equal(counted, Math.round(7000 / interval));
+    else assert.ok(counted >= Math.round(7000 / interval));
     await page.keyboard.type('0');
     const from = await showCount(page);
     await page.keyboard.press('Enter');
@@ -239,7 +238,6 @@ const watchCursor = (page) => page.evaluate(() => {
     cursorChanges.push({ at: performance.now(), visibility: last });
   }).observe(cursor, { attributes: true, attributeFilter: ['style'] });
 });
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 describe('the cursor', { concurrency: true }, () => {
   let browser;

@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { Browsers, launch, openPage, screenText } from './browser.js';
-import { playRounds, poll, presentedDigits, showCount, sleep } from './screen_log.js';
+import { Prompt, playRounds, poll, presentedDigits, showCount, sleep, waitForPrompt }
+    from './screen_log.js';
 
 const Title = [
   '',
@@ -15,7 +16,6 @@ const Title = [
   '',
   '                             By: Tuvrest',
 ].join('\n');
-const Prompt = 'What level of speed can you handle[10 MAX].';
 const Green = 2, Red = 4, Blue = 1, Yellow = 14, White = 15;
 
 // The keys without a character: plain, Shift, Ctrl, Alt.
@@ -41,7 +41,6 @@ const colours = (page, row) => page.evaluate((row) => QuorrinPage.colours(row), 
 const exitStatus = (page) => page.evaluate(() => QuorrinPage.exitStatus);
 
 // The title has gone: the prompt is on the screen.
-const waitForPrompt = (page) => poll(page, (prompt) => QuorrinPage.text() === prompt, Prompt);
 
 // Types a level at the prompt; returns the log entry from which the game's
 // screens follow.

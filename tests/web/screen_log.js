@@ -99,3 +99,7 @@ export async function playRounds(page, from, rounds, press = typeKey) {
   }
   return { from, shown };
 }
+
+// The speed prompt, and waiting until the page shows it.
+export const Prompt = 'What level of speed can you handle[10 MAX].';
+export const waitForPrompt = (page) => poll(page, (prompt) => QuorrinPage.text() === prompt, Prompt);
