@@ -19,8 +19,9 @@
 
 #include "console/terminal/colour_depth.hpp"
 #include "console/terminal/hang_up.hpp"
+#include "console/terminal/linux_keymap.hpp"
 #include "console/terminal/terminal_description.hpp"
-#include "console/terminal/terminfo_keys.hpp"
+#include "console/terminal/terminal_key_table.hpp"
 #include "console/terminal/write_fully.hpp"
 #include "console/wait/monotonic_clock.hpp"
 
@@ -165,7 +166,7 @@ TerminalDevice::TerminalDevice(int fd, const termios& saved, bool utf8, RenderOp
       utf8_(utf8),
       renderer_(options),
       key_modes_(description),
-      keys_(TerminfoKeyTable(description)) {}
+      keys_(TerminalKeyTable(description, ReadLinuxKeymap(fd))) {}
 
 TerminalDevice::~TerminalDevice() {
   HandBack();

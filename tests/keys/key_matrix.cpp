@@ -1,9 +1,14 @@
 // Checks what terminals send for keys against the PC's codes, decoded by the
 // console's own KeyDecoder with the terminal's terminfo table.
 //
-//   key_matrix recorded TERMINAL LOG KEYS EXCEPTIONS
+//   key_matrix recorded TERMINAL LOG KEYS EXCEPTIONS [CONSOLE]
 //     LOG as key_recorder wrote it while each key of KEYS was typed, each
-//     followed by Ctrl+] (which separates them), the last by Ctrl+G.
+//     followed by Ctrl+] (which separates them), the last by Ctrl+G. With
+//     CONSOLE, a Linux virtual console (/dev/tty1), its keymap's strings
+//     come first, as the game reads them there.
+//   key_matrix keymap CONSOLE
+//     prints the keymap of the Linux virtual console CONSOLE as the game
+//     reads it, in the text of the keymap fixtures (tests/keys/keymaps/).
 //   key_matrix terminfo TERM KEYS EXCEPTIONS
 //     each key's bytes as the terminfo entry TERM names them.
 //
@@ -11,6 +16,9 @@
 // nothing arrives) and the keys it sends the same bytes for as another key
 // ("as OTHER": OTHER's codes are expected). Prints one line per key and a
 // summary; exits 1 if any key gives other codes.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -18,12 +26,16 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "console/key_decoder.hpp"
+#include "console/terminal/linux_keymap.hpp"
 #include "console/terminal/terminal_description.hpp"
+#include "console/terminal/terminal_key_table.hpp"
 #include "console/terminal/terminfo_keys.hpp"
+#include "testing/linux_keymap_text.hpp"
 
 namespace quorrin {
 namespace {
@@ -163,8 +175,27 @@ std::vector<Key> DecodeAll(KeyDecoder& decoder, const std::string& bytes, Micros
   return out;
 }
 
+// A terminal device opened only to ask it (its keymap), closed at the end.
+class Opened {
+ public:
+  explicit Opened(const char* path)
+      : fd_(path != nullptr ? open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC) : -1) {
+    if (path != nullptr && fd_ < 0) throw std::runtime_error(std::string("cannot open ") + path);
+  }
+  ~Opened() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Opened(const Opened&) = delete;
+  Opened& operator=(const Opened&) = delete;
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 int Recorded(const std::string& terminal, const std::string& log_path,
-             const std::vector<KeyLine>& keys, const std::map<std::string, Exception>& exceptions) {
+             const std::vector<KeyLine>& keys, const std::map<std::string, Exception>& exceptions,
+             const char* console) {
   std::ifstream log(log_path);
   std::string word, term;
   if (!(log >> word >> term) || word != "term") {
@@ -173,7 +204,9 @@ int Recorded(const std::string& terminal, const std::string& log_path,
   }
   // The whole recording through one decoder, at the bytes' arrival times,
   // as the game decodes them; then cut at each Ctrl+].
-  KeyDecoder decoder(true, TerminfoKeyTable(TerminalDescription::Load(term, -1)));
+  const Opened console_device(console);
+  KeyDecoder decoder(true, TerminalKeyTable(TerminalDescription::Load(term, -1),
+                                            ReadLinuxKeymap(console_device.Fd())));
   std::vector<std::vector<Key>> groups(1);
   std::vector<std::string> raw(1);
   Micros at = 0;
@@ -266,16 +299,29 @@ int FromTerminfo(const std::string& term, const std::vector<KeyLine>& keys,
   return Summary(term, tally, total);
 }
 
+int Keymap(const char* console) {
+  const Opened device(console);
+  const auto keymap = ReadLinuxKeymap(device.Fd());
+  if (!keymap) {
+    std::fprintf(stderr, "key_matrix: %s is no Linux console whose keymap can be read\n", console);
+    return 1;
+  }
+  std::fputs(LinuxKeymapText(*keymap).c_str(), stdout);
+  return 0;
+}
+
 }  // namespace
 }  // namespace quorrin
 
 int main(int argc, char** argv) {
   try {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "recorded" && argc == 6) {
+    if (mode == "recorded" && (argc == 6 || argc == 7)) {
       return quorrin::Recorded(argv[2], argv[3], quorrin::ReadKeys(argv[4]),
-                               quorrin::ReadExceptions(argv[5], argv[2]));
+                               quorrin::ReadExceptions(argv[5], argv[2]),
+                               argc == 7 ? argv[6] : nullptr);
     }
+    if (mode == "keymap" && argc == 3) return quorrin::Keymap(argv[2]);
     if (mode == "terminfo" && argc == 5) {
       return quorrin::FromTerminfo(argv[2], quorrin::ReadKeys(argv[3]),
                                    quorrin::ReadExceptions(argv[4], argv[2]));
@@ -285,7 +331,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::fprintf(stderr,
-               "usage: key_matrix recorded TERMINAL LOG KEYS EXCEPTIONS\n"
-               "       key_matrix terminfo TERM KEYS EXCEPTIONS\n");
+               "usage: key_matrix recorded TERMINAL LOG KEYS EXCEPTIONS [CONSOLE]\n"
+               "       key_matrix terminfo TERM KEYS EXCEPTIONS\n"
+               "       key_matrix keymap CONSOLE\n");
   return 2;
 }
