@@ -57,7 +57,7 @@ std::string Unescaped(const std::string& text) {
 std::string LinuxKeymapText(const LinuxKeymap& keymap) {
   std::string out;
   std::array<bool, 256> used{};
-  char field[16];
+  char field[32];
   for (std::size_t k = 0; k < KeyNames.size(); ++k) {
     out += KeyNames[k];
     for (const std::uint16_t keysym : keymap.keysyms[k]) {
