@@ -10,6 +10,25 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
 jobs=$(nproc)
 
+# Nothing a script starts outlives it. Everything it starts carries its mark
+# in the environment; on the way out the steps given to on_exit run (a
+# script's own ending of what it started, by id), then any marked process
+# still running is named and killed, and the script fails.
+QUORRIN_STAGE=${0##*/}.$$.$EPOCHSECONDS
+export QUORRIN_STAGE
+left_running=$PWD/scripts/lib/left-running
+exit_steps=()
+on_exit() {
+  exit_steps+=("$1")
+}
+end_of_script() {
+  local status=$? step
+  for step in "${exit_steps[@]}"; do "$step" || true; done
+  env -u QUORRIN_STAGE "$left_running" "$QUORRIN_STAGE" || status=1
+  exit "$status"
+}
+trap end_of_script EXIT
+
 # The web page scripts/web builds, relative to the root.
 web_page=build-web/quorrin.html
 

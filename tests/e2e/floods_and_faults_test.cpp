@@ -113,6 +113,20 @@ class PasteTest : public E2eTest {
   static constexpr std::size_t kChunkBytes = 64 << 10;
   static_assert(kKeyQueueCapacity < kPasteBytes / 2, "the paste must overflow the queue");
 
+  // Under the address sanitizer the program runs without its fake stacks
+  // for use-after-return: memory of the sanitizer's own that grows as
+  // frames are first used (by 2.5 MiB on gcc 14's runtime), which would
+  // drown the figure measured here. Everything else is checked as ever.
+  static StartOptions MeasuredOptions() {
+    StartOptions options;
+    if (kSanitized) {
+      const char* given = std::getenv("ASAN_OPTIONS");
+      std::string asan = given != nullptr && *given != '\0' ? std::string(given) + ":" : "";
+      options.environment = {{"ASAN_OPTIONS", asan + "detect_stack_use_after_return=0"}};
+    }
+    return options;
+  }
+
   static std::string Paste() {
     std::string paste = Repeated("abcdefghijklmnopqrstuvwxyz", kKeyQueueCapacity);
     paste += Repeated("9\r", kPasteBytes - paste.size());
@@ -137,7 +151,7 @@ class PasteTest : public E2eTest {
 };
 
 TEST_F(PasteTest, AMebibyteDuringTheTitleKeepsAFullQueueAndCtrlCStillEndsTheGame) {
-  Session& game = Launch(kProgram);
+  Session& game = Launch(kProgram, MeasuredOptions());
   Player player(game);
   ASSERT_TRUE(player.SeeTitle());
   const auto title_seen = Clock::now();

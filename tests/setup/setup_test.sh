@@ -60,6 +60,11 @@ npm_bin=$work/npm-bin
 mkdir -p "$npm_bin"
 printf '#!/bin/sh\n' >"$npm_bin/npm"
 chmod +x "$npm_bin/npm"
+# A clang++ that reports $FAKE_CLANG_VERSION.
+clang_bin=$work/clang-bin
+mkdir -p "$clang_bin"
+printf '#!/bin/sh\n[ "$1" = -dumpversion ] && echo "$FAKE_CLANG_VERSION"\n' >"$clang_bin/clang++"
+chmod +x "$clang_bin/clang++"
 
 failures=0
 fail() {
@@ -120,6 +125,24 @@ for pkg in chromium firefox-esr emscripten xterm clang lintian libgtest-dev; do
 done
 run
 [ "$(named)" = "$all" ] || fail "setup without a purpose differs from setup test"
+
+# The sanitizer runtime is that of the clang++ installed (Debian 12 has 14,
+# 13 has 19, and neither has the other's); without one, the runtime of the
+# clang that apt will install with it, a name every release has.
+while IFS='|' read -r version runtime; do
+  if [ "$version" = none ]; then
+    run fuzz
+  else
+    run PATH="$bin:$clang_bin" FAKE_CLANG_VERSION="$version" fuzz
+  fi
+  got=$(named | grep '^libclang-rt' | tr '\n' ' ' | sed 's/ $//')
+  [ "$got" = "$runtime" ] || fail "setup fuzz with clang++ $version names '$got', want '$runtime'"
+done <<EOF
+none|libclang-rt-dev
+14.0.6|libclang-rt-14-dev
+19|libclang-rt-19-dev
+19.1.7|libclang-rt-19-dev
+EOF
 
 # Nothing missing: silent, status 0, no apt.
 run FAKE_INSTALLED="$play" play
