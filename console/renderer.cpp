@@ -494,13 +494,16 @@ void Renderer::Invalidate() {
   invalid_ = true;
 }
 
-void Renderer::Restore(std::string& out) {
+void Renderer::RestoreBytes(std::string& out) const {
   if (terminal_.sgr == UnknownSgr || terminal_.sgr == DefaultForeground) return;
   out += "\x1b[0m";
-  if (options_.backdrop == Backdrop::PcScreen) {
-    out += "\x1b[J";
-    invalid_ = true;
-  }
+  if (options_.backdrop == Backdrop::PcScreen) out += "\x1b[J";
+}
+
+void Renderer::Restore(std::string& out) {
+  RestoreBytes(out);
+  if (terminal_.sgr == UnknownSgr || terminal_.sgr == DefaultForeground) return;
+  if (options_.backdrop == Backdrop::PcScreen) invalid_ = true;
   terminal_.sgr = DefaultForeground;
 }
 

@@ -60,6 +60,8 @@ class Renderer {
   // the PC screen the rows below the cursor go back to the terminal's own
   // background too, so that what is typed after the game looks as usual.
   void Restore(std::string& out);
+  // The bytes Restore() would append now, with nothing changed.
+  void RestoreBytes(std::string& out) const;
 
  private:
   // How a cell looks: the glyph (the lowest code drawn alike) and, for
