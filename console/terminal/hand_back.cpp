@@ -56,9 +56,10 @@ constexpr std::size_t CrashSignalCount = std::size(CrashSignals);
 // Indexed as CrashSignals (NSIG, a bound for all signals, is not POSIX).
 struct sigaction g_crash_previous[CrashSignalCount];
 
-int HandBackNow(Micros write_until) {
+HandBack::Outcome HandBackNow(Micros write_until) {
   Record& r = g_record;
-  if (r.fd < 0) return 0;
+  HandBack::Outcome outcome;
+  if (r.fd < 0) return outcome;
   sigset_t ttou;
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
@@ -69,21 +70,20 @@ int HandBackNow(Micros write_until) {
   n += r.key_modes.AppendTo(all + n);
   n += r.cursor_style.AppendTo(all + n);
   std::string_view bytes(all, n);
-  WriteFully(r.fd, bytes, -1, write_until);
+  outcome.written = WriteFully(r.fd, bytes, -1, write_until).outcome == WriteResult::Outcome::Written;
   r.key_modes.Set({});
   r.cursor_style.Set({});
   r.restore.Set({});
-  int error = 0;
   if (r.modes_taken.exchange(false)) {
     // At once (TCSANOW), not once the output has drained: that may be never.
     while (tcsetattr(r.fd, TCSANOW, &r.found) != 0) {
       if (errno == EINTR) continue;
-      error = errno;
+      outcome.modes_error = errno;
       break;
     }
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  return error;
+  return outcome;
 }
 
 void OnCrash(int signal) {
@@ -132,7 +132,7 @@ void HandBack::SetCursorStyle(std::string_view bytes) {
   g_record.cursor_style.Set(bytes);
 }
 
-int HandBack::Run(Micros write_until) {
+HandBack::Outcome HandBack::Run(Micros write_until) {
   return HandBackNow(write_until);
 }
 

@@ -38,9 +38,12 @@ class HandBack {
   // `write_until`, and puts the found modes back at once; SIGTTOU is blocked
   // meanwhile, so that a hand-back from the background (the shell took the
   // terminal first) finishes instead of stopping halfway. The key modes
-  // and the modes are handed back once; the errno of a tcsetattr() that
-  // failed, or 0.
-  int Run(Micros write_until);
+  // and the modes are handed back once.
+  struct Outcome {
+    int modes_error = 0;   // the errno of a tcsetattr() that failed, or 0
+    bool written = false;  // the terminal took all the bytes
+  };
+  Outcome Run(Micros write_until);
 };
 
 }  // namespace quorrin

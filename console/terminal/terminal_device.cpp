@@ -201,8 +201,11 @@ int TerminalDevice::HandBackBy(Micros write_until) {
   std::string restore;
   renderer_.Restore(restore);
   hand_back_.SetRestore(restore);
-  key_modes_taken_ = false;
-  return hand_back_.Run(write_until);
+  const HandBack::Outcome outcome = hand_back_.Run(write_until);
+  // Bytes the terminal did not take left its key modes the program's: taken
+  // again, they must not save the program's setting over the terminal's.
+  key_modes_taken_ = key_modes_taken_ && !outcome.written;
+  return outcome.modes_error;
 }
 
 void TerminalDevice::NoteRestore() {
@@ -349,7 +352,7 @@ void TerminalDevice::Suspend() {
   // A break (or an end) that came meanwhile is acted on instead of the
   // stop: stopped, the program could not end before it is continued.
   CollectSignals();
-  if (!arrived_.interrupt && arrived_.terminating == 0) signals_.StopHere();
+  if (!break_pending_ && !arrived_.interrupt && arrived_.terminating == 0) signals_.StopHere();
   TakeTerminal();
 }
 

@@ -204,6 +204,19 @@ Session::Session(int rows, int columns) : screen_(rows, columns) {
     }
   });
   screen_.OnUnknownOsc([this](std::string_view command) { AnswerOsc(command); });
+  screen_.OnDcs([this](std::string_view request) { AnswerDcs(request); });
+}
+
+void Session::AnswerDcs(std::string_view request) {
+  // DECRQSS for the cursor style, as xterm answers it (DECSCUSR's Ps).
+  if (answers_ == TerminalAnswers::Nothing || request != "$q q") return;
+  const int shape = screen_.CursorShape();
+  const int steady = shape == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? 4
+                     : shape == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? 6
+                                                                : 2;
+  const std::string reply =
+      "\x1bP1$r" + std::to_string(screen_.CursorBlinks() ? steady - 1 : steady) + " q\x1b\\";
+  WriteToMaster(reply, '=');
 }
 
 void Session::TypeWhileAsked(std::size_t count) {

@@ -172,6 +172,7 @@ class Session {
   // What the terminal sends back on its own, as `answers_` has it.
   void Answer(std::string_view bytes);
   void AnswerOsc(std::string_view command);
+  void AnswerDcs(std::string_view request);
   void TypeWhileAsked(std::size_t count);
   void Log(char kind, std::string text);
 
