@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <optional>
 #include "console/key_decoder.hpp"
 #include "console/terminal/key_modes.hpp"
-#include <optional>
 
 namespace quorrin {
 namespace {
@@ -109,7 +109,10 @@ TEST(KeyModes, TheCursorShapeFoundComesBackAsReportedElseAsTheEntrysSe) {
   const struct {
     std::optional<int> reported;
     const char* hand_back;
-  } cases[] = {{0, "\x1b[0 q"}, {1, "\x1b[1 q"}, {2, "\x1b[2 q"}, {6, "\x1b[6 q"},
+  } cases[] = {{0, "\x1b[0 q"},
+               {1, "\x1b[1 q"},
+               {2, "\x1b[2 q"},
+               {6, "\x1b[6 q"},
                {std::nullopt, "\x1b[2 q"}};
   for (const auto& c : cases) {
     EXPECT_EQ(modes.CursorStyleHandBack(c.reported), c.hand_back) << c.reported.value_or(-1);

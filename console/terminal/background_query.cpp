@@ -45,7 +45,7 @@ Background FromColorFgBg(const char* value) {
 }
 
 Backdrop BackdropFor(Background background) {
-  return background == Background::Dark ? Backdrop::Terminal : Backdrop::PcScreen;
+  return background == Background::Dark ? Backdrop::Dark : Backdrop::PcScreen;
 }
 
 std::string StartQuestion(bool background, bool cursor_style, bool inside_screen) {

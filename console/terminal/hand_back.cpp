@@ -70,7 +70,8 @@ HandBack::Outcome HandBackNow(Micros write_until) {
   n += r.key_modes.AppendTo(all + n);
   n += r.cursor_style.AppendTo(all + n);
   std::string_view bytes(all, n);
-  outcome.written = WriteFully(r.fd, bytes, -1, write_until).outcome == WriteResult::Outcome::Written;
+  outcome.written =
+      WriteFully(r.fd, bytes, -1, write_until).outcome == WriteResult::Outcome::Written;
   r.key_modes.Set({});
   r.cursor_style.Set({});
   r.restore.Set({});

@@ -103,8 +103,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
       utf8, ColourDepth(description, std::getenv("NO_COLOR"), std::getenv("COLORTERM"))};
   // Without an entry, the VT fallback erases in the current colours.
   options.erase_fills = !description.Found() || description.Flag("bce");
-  std::unique_ptr<TerminalDevice> device(
-      new TerminalDevice(fd, found, utf8, options, description));
+  std::unique_ptr<TerminalDevice> device(new TerminalDevice(fd, found, utf8, options, description));
   if (!device->signals_.Install()) {
     error = std::string("cannot set up signal handling: ") + std::strerror(errno);
     return nullptr;
@@ -183,8 +182,7 @@ void TerminalDevice::AskAtStart(RenderOptions options, const std::string& term,
   if (replies.cursor_styles > before.cursor_styles) style = replies.cursor_style;
   cursor_style_hand_back_ = key_modes_.CursorStyleHandBack(style);
   if (options.colours == ColourMode::None) return;
-  options.backdrop =
-      BackdropFor(ChooseBackground(measured, term, std::getenv("COLORFGBG")));
+  options.backdrop = BackdropFor(ChooseBackground(measured, term, std::getenv("COLORFGBG")));
   renderer_ = Renderer(options);
 }
 

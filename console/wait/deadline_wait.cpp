@@ -23,8 +23,8 @@ std::int64_t NowNanos() {
 
 }  // namespace
 
-bool BlockUntil(int terminal_fd, Readiness readiness, int signal_fd,
-                std::optional<Micros> deadline, Woken& woken) {
+bool BlockUntil(int terminal_fd, Readiness readiness, int signal_fd, std::optional<Micros> deadline,
+                Woken& woken) {
   if (terminal_fd < 0 || terminal_fd >= FD_SETSIZE || signal_fd >= FD_SETSIZE) {
     errno = EBADF;
     return false;

@@ -25,8 +25,8 @@ enum class Readiness : unsigned char { Read, Write };
 // deadline, until a descriptor is ready. An interrupting signal returns
 // with nothing in `woken` set. False, with errno set, when waiting itself
 // failed (EBADF for a descriptor select() cannot name).
-bool BlockUntil(int terminal_fd, Readiness readiness, int signal_fd,
-                std::optional<Micros> deadline, Woken& woken);
+bool BlockUntil(int terminal_fd, Readiness readiness, int signal_fd, std::optional<Micros> deadline,
+                Woken& woken);
 
 // Asks the system to end waits as close to their timeouts as it can (on
 // Linux a timer slack of 1 ns instead of 50 µs): pauses are what the player

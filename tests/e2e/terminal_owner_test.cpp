@@ -28,13 +28,13 @@ bool ShowsLine(const EmulatedScreen& screen, std::string_view text) {
   return false;
 }
 
-
 class TerminalOwnerTest : public E2eTest {
  protected:
   Session& Bash() {
     StartOptions options;
     options.arguments = {"--norc", "--noprofile", "-i"};
-    options.environment = {{"PS1", "$ "}, {"HISTFILE", std::nullopt}, {"PROMPT_COMMAND", std::nullopt}};
+    options.environment = {
+        {"PS1", "$ "}, {"HISTFILE", std::nullopt}, {"PROMPT_COMMAND", std::nullopt}};
     options.shell_text.clear();
     Session& bash = Launch("/bin/bash", options);
     EXPECT_TRUE(bash.WaitFor("bash's prompt", [&] { return ShowsSomewhere(bash.Screen(), "$"); }));
@@ -88,7 +88,8 @@ TEST_F(TerminalOwnerTest, CtrlZAndFgUnderShCResumeTheGameEveryTime) {
     ASSERT_TRUE(bash.WaitFor("the shell's line after the game",
                              [&] { return ShowsLine(bash.Screen(), done); }));
     bash.Type("printf '\\033[H\\033[2J'\r");
-    ASSERT_TRUE(bash.WaitFor("a clear screen", [&] { return !ShowsSomewhere(bash.Screen(), done); }));
+    ASSERT_TRUE(
+        bash.WaitFor("a clear screen", [&] { return !ShowsSomewhere(bash.Screen(), done); }));
   }
   bash.Type("exit\r");
   EXPECT_TRUE(ExitedWith(bash.WaitForExit(), 0));
@@ -185,15 +186,14 @@ TEST_P(CursorStyleTest, ComesBackAsFoundOnAStopAndAtTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     , CursorStyleTest,
-    testing::Values(
-        CursorCase{"SteadyBlockReported", "\x1b[2 q", TerminalAnswers::LikeXterm,
-                   VTERM_PROP_CURSORSHAPE_BLOCK, false},
-        CursorCase{"SteadyBarReported", "\x1b[6 q", TerminalAnswers::DeviceAttributes,
-                   VTERM_PROP_CURSORSHAPE_BAR_LEFT, false},
-        CursorCase{"BlinkingUnderlineReported", "\x1b[3 q", TerminalAnswers::LikeXterm,
-                   VTERM_PROP_CURSORSHAPE_UNDERLINE, true},
-        CursorCase{"NoAnswerGetsTheEntrysSe", "\x1b[6 q", TerminalAnswers::Nothing,
-                   VTERM_PROP_CURSORSHAPE_BLOCK, false}),
+    testing::Values(CursorCase{"SteadyBlockReported", "\x1b[2 q", TerminalAnswers::LikeXterm,
+                               VTERM_PROP_CURSORSHAPE_BLOCK, false},
+                    CursorCase{"SteadyBarReported", "\x1b[6 q", TerminalAnswers::DeviceAttributes,
+                               VTERM_PROP_CURSORSHAPE_BAR_LEFT, false},
+                    CursorCase{"BlinkingUnderlineReported", "\x1b[3 q", TerminalAnswers::LikeXterm,
+                               VTERM_PROP_CURSORSHAPE_UNDERLINE, true},
+                    CursorCase{"NoAnswerGetsTheEntrysSe", "\x1b[6 q", TerminalAnswers::Nothing,
+                               VTERM_PROP_CURSORSHAPE_BLOCK, false}),
     [](const testing::TestParamInfo<CursorCase>& param) { return std::string(param.param.name); });
 
 // qterminal's COLORFGBG says dark whatever its scheme, and it answers no

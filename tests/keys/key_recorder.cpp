@@ -74,9 +74,8 @@ int main(int argc, char** argv) {
     ready << "ready\n";
   }
   quorrin::Recorder recorder(log);
-  device->ObserveInput([&](std::span<const std::uint8_t> bytes, quorrin::Micros at) {
-    recorder.Log(bytes, at);
-  });
+  device->ObserveInput(
+      [&](std::span<const std::uint8_t> bytes, quorrin::Micros at) { recorder.Log(bytes, at); });
   quorrin::IgnoredEvents events;
   while (!recorder.Done()) device->Wait(std::nullopt, events);
   return 0;  // the device hands the terminal back as it is destroyed
