@@ -26,12 +26,12 @@ struct Bytes {
     // rather than half of it.
     size.store(0);
     const std::size_t n = std::min(bytes.size(), data.size());
-    std::memcpy(data.data(), bytes.data(), n);
+    if (n > 0) std::memcpy(data.data(), bytes.data(), n);
     size.store(n);
   }
   std::size_t AppendTo(char* out) const {
     const std::size_t n = size.load();
-    std::memcpy(out, data.data(), n);
+    if (n > 0) std::memcpy(out, data.data(), n);
     return n;
   }
 };

@@ -262,7 +262,7 @@ void TerminalDevice::Gather() {
     decoded_.clear();
     decoder_.Expire(Now(), decoded_);
     for (const Key& key : decoded_) {
-      if (keys_.size() < EarlyKeyCapacity) keys_.push_back(key);
+      if (keys_.size() < KeyCapacity) keys_.push_back(key);
     }
   }
 }
@@ -303,10 +303,8 @@ bool TerminalDevice::ReadInput() {
       if (observe_input_) observe_input_(bytes, at);
       decoded_.clear();
       decoder_.Feed(bytes, at, decoded_);
-      // Beyond the capacity keys are dropped, as a full keyboard buffer
-      // drops them.
       for (const Key& key : decoded_) {
-        if (keys_.size() < EarlyKeyCapacity) keys_.push_back(key);
+        if (keys_.size() < KeyCapacity) keys_.push_back(key);
       }
       continue;
     }

@@ -40,8 +40,10 @@ class TerminalDevice final : public ConsoleDevice {
   // The largest window size taken from the terminal, in each direction,
   // before anything is computed from it.
   static constexpr int MaxWindowSize = 1000;
-  // Keys typed while the terminal was asked at start, kept for the console.
-  static constexpr std::size_t EarlyKeyCapacity = 65536;
+  // Keys decoded and not yet delivered beyond this many are dropped, as a
+  // full keyboard buffer drops them (those typed while the terminal is asked
+  // at start wait longest).
+  static constexpr std::size_t KeyCapacity = 65536;
 
   // Opens the controlling terminal and takes it over; nullptr with a
   // message in `error` when there is none, or when it cannot be had.

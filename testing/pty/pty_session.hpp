@@ -88,7 +88,13 @@ class Session {
   void Type(std::string_view bytes);
   // Presses a key as the emulated terminal encodes it in its current modes.
   void Press(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
-  void Signal(int signal);       // to the program, like kill(1)
+  void Signal(int signal);  // to the program, like kill(1)
+  // The shell takes the terminal back first, then stops the program's
+  // group: what bash does when a process around the program (an sh) stopped
+  // before the program had handed the terminal back.
+  void StopFromShell();
+  // fg: the shell gives the program's group the terminal and continues it.
+  void Foreground();
   void SignalGroup(int signal);  // to its process group, as the terminal does
   // Changes the window size: the kernel sends SIGWINCH. What the program
   // wrote before is shown first, at the old size.
@@ -178,8 +184,9 @@ class Session {
 
   EmulatedScreen screen_;
   int master_ = -1;
-  int slave_ = -1;    // kept open: the modes stay readable after the program ends
-  int reports_ = -1;  // from the job-control shell
+  int slave_ = -1;     // kept open: the modes stay readable after the program ends
+  int reports_ = -1;   // from the job-control shell
+  int commands_ = -1;  // to it
   pid_t shell_pid_ = -1;
   pid_t pid_ = -1;
   std::optional<int> status_;

@@ -65,26 +65,50 @@ TEST_F(TerminalOwnerTest, AnOrphanedBackgroundJobSaysSoAndEndsWithStatusOne) {
   EXPECT_TRUE(bash.Screen().PenIsDefault());
 }
 
-// Under `sh -c` the game and the sh stop together, and bash takes the
-// terminal back at once: the hand-back runs in the background then, and
-// must finish there, so that one fg brings the game back every time.
+// Under `sh -c` the game and the sh stop together, and bash, seeing the sh
+// stop, may take the terminal back before the game has handed it back: the
+// hand-back then runs in the background, and must finish there, so that one
+// fg brings the game back. Here the shell always takes it first.
+TEST_F(TerminalOwnerTest, AStopHandedBackFromTheBackgroundEndsAfterOneFg) {
+  Session& game = Launch(kProgram);
+  Player player(game);
+  ASSERT_TRUE(player.SeeTitle());
+  for (int run = 1; run <= 10; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    game.StopFromShell();
+    ASSERT_TRUE(game.WaitForStop());
+    EXPECT_TRUE(HandsTerminalBack(game)) << "from the background";
+    const std::size_t shown = game.BytesShown();
+    game.Foreground();
+    // Only a game that runs draws its screen again.
+    ASSERT_TRUE(game.WaitFor("the title drawn again after fg", [&] {
+      return game.BytesShown() > shown && game.Screen().RowText(7) == kTitleBlue &&
+             game.Screen().Cursor() == Position{8, 1};
+    }));
+  }
+  game.Type("\x03");
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(), 255));
+  EXPECT_TRUE(HandsTerminalBack(game));
+}
+
+// The same with a real bash and sh, as a player would run it.
 TEST_F(TerminalOwnerTest, CtrlZAndFgUnderShCResumeTheGameEveryTime) {
   Session& bash = Bash();
   for (int run = 1; run <= 10; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     const std::string done = "done " + std::to_string(run);
-    Run(bash, "sh -c '\"QUORRIN\"; echo " + done + "'");
+    // sh catches the break (so it goes on to say it is done), and the game
+    // gets it as a player's Ctrl-C.
+    Run(bash, "sh -c 'trap : INT; \"QUORRIN\"; echo " + done + "'");
     Player player(bash);
     ASSERT_TRUE(player.SeeTitle());
     bash.Type("\x1a");
     ASSERT_TRUE(bash.WaitFor("bash's report of the stop",
                              [&] { return ShowsSomewhere(bash.Screen(), "Stopped"); }));
     bash.Type("fg\r");
-    ASSERT_TRUE(player.PassTitle()) << "after fg";
-    // A game to its end, so that the sh goes on after it.
-    ASSERT_TRUE(player.ChooseLevel("9"));
-    ASSERT_TRUE(player.WatchRound(1));
-    ASSERT_TRUE(player.MissWith(WrongKeyFor(player.Sequence()[0]), 0));
+    // Redrawn: bash's lines took the cursor below the title's.
+    ASSERT_TRUE(player.SeeTitle()) << "after fg";
+    bash.Type("\x03");
     ASSERT_TRUE(bash.WaitFor("the shell's line after the game",
                              [&] { return ShowsLine(bash.Screen(), done); }));
     bash.Type("printf '\\033[H\\033[2J'\r");
