@@ -34,8 +34,8 @@ using std::chrono::seconds;
 
 // How the emulated terminal answers the questions a program asks it.
 enum class TerminalAnswers {
-  LikeXterm,         // its colours (OSC 10/11) and device attributes (DA1), as xterm does
-  DeviceAttributes,  // only DA1, as most terminals that keep their colours to themselves
+  LikeXterm,         // its colours (OSC 10/11), cursor style (DECRQSS) and DA1, as xterm does
+  DeviceAttributes,  // DA1 and the cursor style, as terminals that keep their colours to themselves
   Nothing,           // nothing at all, as a serial line or a terminal that is not VT
 };
 
