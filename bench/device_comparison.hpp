@@ -1,5 +1,6 @@
-// The portable terminal device's timing beside the timerfd device's, both
-// measured in the same run against the same baselines, as a second table.
+// The timing of another build of the game (the one before a change, say)
+// beside this one's, both measured in the same run against the same
+// baselines, as a second table.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +15,10 @@ namespace quorrin::bench {
 // length (their overshoots).
 struct PauseErrors {
   std::string what;  // "Digit on screen, level 9, 100 ms", say
-  std::vector<double> timerfd_ms;
-  std::vector<double> portable_ms;
+  std::vector<double> this_ms;
+  std::vector<double> beside_ms;
   std::vector<double> baseline_ms;
-  // Goal for the portable device's median against the baseline's, if any.
+  // Goal for the other build's median against the baseline's, if any.
   std::optional<double> median_within_ms;
 };
 
@@ -29,13 +30,12 @@ struct IdleWakeups {
 
 struct DeviceComparison {
   std::vector<PauseErrors> pauses;
-  std::optional<double> timerfd_drift_ms;
-  std::optional<double> portable_drift_ms;
+  std::optional<double> this_drift_ms;
+  std::optional<double> beside_drift_ms;
   double baseline_drift_ms = 0;
-  // The title pause, where the portable device wakes a few times on its
-  // way to the deadline and the timerfd device once.
-  std::optional<IdleWakeups> timerfd_title;
-  std::optional<IdleWakeups> portable_title;
+  // The title pause's wake-ups.
+  std::optional<IdleWakeups> this_title;
+  std::optional<IdleWakeups> beside_title;
 };
 
 void PrintDeviceComparison(const DeviceComparison& comparison);

@@ -112,14 +112,20 @@ std::optional<std::vector<Chunk>> PtyProgram::Read(Nanos deadline) {
 }
 
 void PtyProgram::AnswerQuestion(std::vector<Chunk>& chunks) {
-  constexpr std::string_view Question = "\x1b]11;?\x1b\\\x1b[c";
+  // The colour, anything else asked beside it (the cursor style, which is
+  // left unanswered, as a terminal that does not know DECRQSS does), and
+  // the fence.
+  constexpr std::string_view Colour = "\x1b]11;?\x1b\\";
+  constexpr std::string_view Fence = "\x1b[c";
   if (answer_.empty()) return;
   std::string& bytes = chunks.back().bytes;
-  const auto at = bytes.find(Question);
+  const auto at = bytes.find(Colour);
   if (at == std::string::npos) return;
+  const auto fence = bytes.find(Fence, at + Colour.size());
+  if (fence == std::string::npos) return;
   Type(answer_);
   answer_.clear();
-  bytes.erase(at, Question.size());
+  bytes.erase(at, fence + Fence.size() - at);
   if (bytes.empty()) chunks.pop_back();
 }
 

@@ -2,10 +2,10 @@
 // taken in the same run, and prints one table. It reports; it never fails
 // on a figure (only when it cannot measure at all).
 //
-//   quorrin_bench [--portable PORTABLE_GAME] [GAME ECHO ONE_BYTE]
+//   quorrin_bench [--beside OTHER_GAME] [GAME ECHO ONE_BYTE]
 //
-// PORTABLE_GAME, the game built on the portable terminal device, plays the
-// same games beside GAME; its timing is a second table.
+// OTHER_GAME, another build of the game (the one before a change, say),
+// plays the same games beside GAME; its timing is a second table.
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -713,35 +713,35 @@ struct PauseBaselines {
   std::vector<double> title;
 };
 
-// The games on the two devices side by side: `games` and `portable`
+// The two builds' games side by side: `games` and `beside`
 // were played to the same plans.
 DeviceComparison CompareDevices(const std::vector<GameResult>& games,
-                                const std::vector<GameResult>& portable,
+                                const std::vector<GameResult>& beside,
                                 const PauseBaselines& baselines,
                                 const std::vector<Nanos>& chained) {
   DeviceComparison c;
   PauseErrors echo{"Key echo on screen, a lone 200 ms pause", {}, {}, baselines.echo, {}};
   PauseErrors title{"Title on screen, a lone 7 s pause", {}, {}, baselines.title, {}};
-  for (std::size_t i = 0; i < games.size() && i < portable.size(); ++i) {
+  for (std::size_t i = 0; i < games.size() && i < beside.size(); ++i) {
     const GameResult& t = games[i];
-    const GameResult& p = portable[i];
+    const GameResult& p = beside[i];
     if (t.plan.light) continue;
     const int pace = 1000 - 100 * t.plan.level;
     c.pauses.push_back({"Digit on screen, level " + std::to_string(t.plan.level) + ", " +
                             std::to_string(pace) + " ms",
                         t.digit_error_ms, p.digit_error_ms, *baselines.digits_by_pace.at(pace),
                         1.0});
-    echo.timerfd_ms.insert(echo.timerfd_ms.end(), t.echo_error_ms.begin(), t.echo_error_ms.end());
-    echo.portable_ms.insert(echo.portable_ms.end(), p.echo_error_ms.begin(), p.echo_error_ms.end());
-    if (t.title_error_ms) title.timerfd_ms.push_back(*t.title_error_ms);
-    if (p.title_error_ms) title.portable_ms.push_back(*p.title_error_ms);
+    echo.this_ms.insert(echo.this_ms.end(), t.echo_error_ms.begin(), t.echo_error_ms.end());
+    echo.beside_ms.insert(echo.beside_ms.end(), p.echo_error_ms.begin(), p.echo_error_ms.end());
+    if (t.title_error_ms) title.this_ms.push_back(*t.title_error_ms);
+    if (p.title_error_ms) title.beside_ms.push_back(*p.title_error_ms);
     if (t.plan.drift_round == 20) {
-      c.timerfd_drift_ms = t.drift_ms;
-      c.portable_drift_ms = p.drift_ms;
+      c.this_drift_ms = t.drift_ms;
+      c.beside_drift_ms = p.drift_ms;
     }
     if (t.title_idle && p.title_idle) {
-      c.timerfd_title = IdleWakeups{t.title_idle->wakeups, t.title_idle->seconds};
-      c.portable_title = IdleWakeups{p.title_idle->wakeups, p.title_idle->seconds};
+      c.this_title = IdleWakeups{t.title_idle->wakeups, t.title_idle->seconds};
+      c.beside_title = IdleWakeups{p.title_idle->wakeups, p.title_idle->seconds};
     }
   }
   c.pauses.push_back(std::move(echo));
@@ -754,14 +754,14 @@ DeviceComparison CompareDevices(const std::vector<GameResult>& games,
 
 int Main(int argc, char** argv) {
   const char* self = argv[0];
-  std::string portable_game;
-  if (argc >= 3 && std::string_view(argv[1]) == "--portable") {
-    portable_game = argv[2];
+  std::string beside_game;
+  if (argc >= 3 && std::string_view(argv[1]) == "--beside") {
+    beside_game = argv[2];
     argc -= 2;
     argv += 2;
   }
   if (argc != 1 && argc != 4) {
-    std::fprintf(stderr, "usage: %s [--portable PORTABLE_GAME] [GAME ECHO ONE_BYTE]\n", self);
+    std::fprintf(stderr, "usage: %s [--beside OTHER_GAME] [GAME ECHO ONE_BYTE]\n", self);
     return 2;
   }
   const std::string game = argc == 4 ? argv[1] : QUORRIN_BENCH_GAME;
@@ -790,7 +790,7 @@ int Main(int argc, char** argv) {
       {9, 10, false, false, 0, true},  // 55 digits on a light terminal: its bytes
   };
   std::vector<GameResult> games(plans.size());
-  std::vector<GameResult> portable_games(portable_game.empty() ? 0 : plans.size());
+  std::vector<GameResult> beside_games(beside_game.empty() ? 0 : plans.size());
   std::vector<double> sleeps_100;
   std::vector<double> sleeps_500;
   std::vector<double> sleeps_1000;
@@ -805,11 +805,11 @@ int Main(int argc, char** argv) {
     }
     // The light terminal's game is there for its bytes, which do not
     // depend on the device.
-    for (std::size_t i = 0; i < portable_games.size(); ++i) {
+    for (std::size_t i = 0; i < beside_games.size(); ++i) {
       if (plans[i].light) continue;
-      threads.emplace_back([&, i] { portable_games[i] = Bot(portable_game, plans[i]).Run(); });
+      threads.emplace_back([&, i] { beside_games[i] = Bot(beside_game, plans[i]).Run(); });
     }
-    if (!portable_game.empty()) {
+    if (!beside_game.empty()) {
       threads.emplace_back([&] { pause_baselines.echo = SleepOvershoots(kRecallPause, 210); });
       threads.emplace_back([&] { pause_baselines.title = SleepOvershoots(kTitlePause, 4); });
     }
@@ -840,10 +840,10 @@ int Main(int argc, char** argv) {
       std::fprintf(stderr, "bench: %s\n", g.error.c_str());
     }
   }
-  for (const GameResult& g : portable_games) {
+  for (const GameResult& g : beside_games) {
     if (!g.error.empty()) {
       complete = false;
-      std::fprintf(stderr, "bench: portable device: %s\n", g.error.c_str());
+      std::fprintf(stderr, "bench: the game beside: %s\n", g.error.c_str());
     }
   }
 
@@ -990,8 +990,8 @@ int Main(int argc, char** argv) {
               sysconf(_SC_NPROCESSORS_ONLN),
               static_cast<double>(Now() - began) / static_cast<double>(kSecond));
   Print(rows);
-  if (!portable_game.empty()) {
-    PrintDeviceComparison(CompareDevices(games, portable_games, pause_baselines, chained));
+  if (!beside_game.empty()) {
+    PrintDeviceComparison(CompareDevices(games, beside_games, pause_baselines, chained));
   }
   std::printf(
       "\nFewest bytes (worked out per change, checked on libvterm) against what the game sent:\n");

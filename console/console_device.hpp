@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 
 #include "console/key.hpp"
 #include "console/screen_model.hpp"
@@ -21,21 +20,19 @@ struct TimeOfDay {
 
 class ConsoleDevice {
  public:
-  // Receives what happened while the device waited.
+  // Receives what happened while the device waited. Each device turns what
+  // its terminal sends into PC keys itself (the terminal's bytes, a
+  // browser's key events).
   class Events {
    public:
-    virtual void OnInput(std::span<const std::uint8_t> bytes, Micros at) = 0;
-    // A key the device knows as a PC key already (a browser reports keys,
-    // not bytes), queued as it is.
+    // A key pressed, as the PC knows it.
     virtual void OnKey(Key key) = 0;
     // The player asked to break off the program (Ctrl-C).
     virtual void OnBreak() = 0;
-    // The window has a new size; the screen must be shown again whole, as
-    // much of it as fits.
+    // The window has a new size, or its contents were lost (the program was
+    // stopped and continued): the screen must be shown again whole, as much
+    // of it as fits.
     virtual void OnResize(int columns, int rows) = 0;
-    // The terminal's contents were lost (the program was stopped and
-    // continued); the screen must be shown again whole.
-    virtual void OnRepaint() = 0;
 
    protected:
     ~Events() = default;

@@ -358,7 +358,8 @@ void KeyDecoder::C1Control(char32_t control) {
     string_may_be_alt_p_ = false;
     string_c2_ = false;
     string_is_osc_ = control == Osc;
-    osc_.Begin();
+    string_is_dcs_ = control == Dcs;
+    reply_string_.Begin();
   } else {
     return;  // ST outside a string ends nothing
   }
@@ -393,7 +394,8 @@ void KeyDecoder::EscByte(std::uint8_t b, std::vector<Key>& out) {
       string_c2_ = false;
       string_may_be_alt_p_ = b == 'P';
       string_is_osc_ = b == ']';
-      osc_.Begin();
+      string_is_dcs_ = b == 'P';
+      reply_string_.Begin();
       return;
     case EscByteValue:
       alt_prefix_ = true;
@@ -580,7 +582,7 @@ void KeyDecoder::StringByte(std::uint8_t b, std::vector<Key>& out) {
       EndString();  // U+009C, the terminator in UTF-8
       return;
     }
-    if (string_is_osc_) osc_.Byte(Utf8C1Lead);
+    if (string_is_osc_ || string_is_dcs_) reply_string_.Byte(Utf8C1Lead);
   }
   if (b == Bel || b == Can || b == Sub) {
     // CAN and SUB cancel the string: no answer.
@@ -600,8 +602,8 @@ void KeyDecoder::StringByte(std::uint8_t b, std::vector<Key>& out) {
     answer_begun_ = true;
     if (b == Utf8C1Lead && utf8_) {
       string_c2_ = true;  // collected once the next byte shows it is no ST
-    } else if (string_is_osc_) {
-      osc_.Byte(b);
+    } else if (string_is_osc_ || string_is_dcs_) {
+      reply_string_.Byte(b);
     }
   }
 }
@@ -619,11 +621,20 @@ void KeyDecoder::NoteCsiReply(std::uint8_t final_byte) {
 }
 
 void KeyDecoder::NoteStringEnd() {
-  if (!string_is_osc_) return;
-  string_is_osc_ = false;
-  if (const auto colour = osc_.End()) {
-    replies_.background = *colour;
-    ++replies_.backgrounds;
+  const bool osc = std::exchange(string_is_osc_, false);
+  const bool dcs = std::exchange(string_is_dcs_, false);
+  const auto body = reply_string_.End();
+  if (!body) return;
+  if (osc) {
+    if (const auto colour = ParseBackgroundReply(*body)) {
+      replies_.background = *colour;
+      ++replies_.backgrounds;
+    }
+  } else if (dcs) {
+    if (const auto style = ParseCursorStyleReply(*body)) {
+      replies_.cursor_style = *style;
+      ++replies_.cursor_styles;
+    }
   }
 }
 

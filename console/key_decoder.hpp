@@ -127,13 +127,14 @@ class KeyDecoder {
   // The key of a sequence that may be whole, if nothing goes on with it.
   std::optional<Key> held_;
 
-  // Answers: a CSI that began with '?' (a report, no key), and the OSC
-  // string being collected.
+  // Answers: a CSI that began with '?' (a report, no key), and the OSC or
+  // DCS string being collected.
   void NoteCsiReply(std::uint8_t final_byte);
   void NoteStringEnd();
   bool seq_report_ = false;
   bool string_is_osc_ = false;
-  OscReplyCollector osc_;
+  bool string_is_dcs_ = false;
+  ReplyStringCollector reply_string_;
   TerminalReplies replies_;
 
   // String: ESC P with nothing after it yet, which may still be Alt+P.

@@ -6,24 +6,13 @@
 
 namespace quorrin {
 
-ModelConsole::ModelConsole(std::unique_ptr<ConsoleDevice> device, ScreenModel model,
-                           bool utf8_input, KeyTable keys)
-    : device_(std::move(device)), model_(std::move(model)), decoder_(utf8_input, std::move(keys)) {}
+ModelConsole::ModelConsole(std::unique_ptr<ConsoleDevice> device, ScreenModel model)
+    : device_(std::move(device)), model_(std::move(model)) {}
 
 // --- Input ------------------------------------------------------------------
 
-void ModelConsole::OnInput(std::span<const std::uint8_t> bytes, Micros at) {
-  decoded_.clear();
-  decoder_.Feed(bytes, at, decoded_);
-  Enqueue(decoded_);
-}
-
 void ModelConsole::OnKey(Key key) {
   if (keys_.size() < KeyQueueCapacity) keys_.push_back(key);
-}
-
-void ModelConsole::Enqueue(const std::vector<Key>& keys) {
-  for (const Key& key : keys) OnKey(key);
 }
 
 void ModelConsole::OnBreak() {
@@ -33,10 +22,6 @@ void ModelConsole::OnBreak() {
 void ModelConsole::OnResize(int /*columns*/, int /*rows*/) {
   // The screen stays as it was found at start, so that nothing written is
   // lost: the device shows what fits of it in the new window.
-  Show();
-}
-
-void ModelConsole::OnRepaint() {
   Show();
 }
 
@@ -62,10 +47,6 @@ void ModelConsole::Break() {
 
 Key ModelConsole::WaitForKey() {
   while (true) {
-    // A lone Esc becomes a key once its time is up, judged by the time now.
-    decoded_.clear();
-    decoder_.Expire(device_->Now(), decoded_);
-    Enqueue(decoded_);
     if (!keys_.empty()) {
       const Key key = keys_.front();
       keys_.pop_front();
@@ -75,7 +56,7 @@ Key ModelConsole::WaitForKey() {
     // key itself wakes the key read.
     CheckBreak();
     waited_for_key_ = true;
-    device_->Wait(decoder_.Deadline(), *this);
+    device_->Wait(std::nullopt, *this);
   }
 }
 

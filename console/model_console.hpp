@@ -9,12 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "console/console.hpp"
 #include "console/console_device.hpp"
 #include "console/generator.hpp"
-#include "console/key_decoder.hpp"
+#include "console/key.hpp"
 #include "console/line_input.hpp"
 #include "console/screen_model.hpp"
 
@@ -34,9 +33,7 @@ class ModelConsole : public Console, private ConsoleDevice::Events {
   // drawing.
   static constexpr Micros PauseChainMicros = 5'000;
 
-  // `keys`: what the terminal's keys send, where its description says.
-  ModelConsole(std::unique_ptr<ConsoleDevice> device, ScreenModel model, bool utf8_input = true,
-               KeyTable keys = {});
+  ModelConsole(std::unique_ptr<ConsoleDevice> device, ScreenModel model);
 
   void ClearScreen() override;
   void SetForeground(std::uint8_t colour) override;
@@ -60,16 +57,13 @@ class ModelConsole : public Console, private ConsoleDevice::Events {
   ConsoleDevice& Device() { return *device_; }
 
  private:
-  void OnInput(std::span<const std::uint8_t> bytes, Micros at) override;
   void OnKey(Key key) override;
   void OnBreak() override;
   void OnResize(int columns, int rows) override;
-  void OnRepaint() override;
 
   void Show() { device_->Show(model_); }
   // Takes in what the device has so far, without waiting.
   void Poll();
-  void Enqueue(const std::vector<Key>& keys);
   // Blocks until a key is queued and takes it; a break ends the program.
   Key WaitForKey();
   // Ends the program if a break was requested.
@@ -78,8 +72,6 @@ class ModelConsole : public Console, private ConsoleDevice::Events {
 
   std::unique_ptr<ConsoleDevice> device_;
   ScreenModel model_;
-  KeyDecoder decoder_;
-  std::vector<Key> decoded_;
   std::deque<Key> keys_;
   std::optional<std::uint8_t> pending_scan_;
   LineInput line_;

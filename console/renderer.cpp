@@ -92,7 +92,7 @@ Renderer::Shown Renderer::Look(const Cell& cell) const {
   return Shown{g.same_as, fg};
 }
 
-int Renderer::FirstChange(Terminal& t, const Goal& goal, int r, int from) const {
+int Renderer::FirstChange(Front& t, const Goal& goal, int r, int from) const {
   if (r < goal.shift) return t.columns;
   Cell* have = &t.At(r, 0);
   const Cell* want = &goal.At(r, 0);
@@ -107,7 +107,7 @@ int Renderer::FirstChange(Terminal& t, const Goal& goal, int r, int from) const 
   return t.columns;
 }
 
-bool Renderer::Rewrite(const Terminal& t, int r, int from, int to, std::size_t limit,
+bool Renderer::Rewrite(const Front& t, int r, int from, int to, std::size_t limit,
                        std::string& out) const {
   const std::size_t start = out.size();
   for (int c = from; c < to; ++c) {
@@ -122,7 +122,7 @@ bool Renderer::Rewrite(const Terminal& t, int r, int from, int to, std::size_t l
   return true;
 }
 
-void Renderer::Motion(const Terminal& t, int r, int c, std::string& out) const {
+void Renderer::Motion(const Front& t, int r, int c, std::string& out) const {
   // From column `from` (known) rightwards to c on row r, the vertical part
   // already done: step over the cells or write them again as they are.
   const auto rightwards = [&](int from, std::string& s) {
@@ -181,14 +181,14 @@ void Renderer::Motion(const Terminal& t, int r, int c, std::string& out) const {
   out += best;
 }
 
-std::size_t Renderer::MotionCost(const Terminal& t, int r, int c) const {
+std::size_t Renderer::MotionCost(const Front& t, int r, int c) const {
   if (t.row == r && t.column_known && t.column == c) return 0;
   std::string s;
   Motion(t, r, c, s);
   return s.size();
 }
 
-void Renderer::MoveTo(Terminal& t, int r, int c, std::string& out) const {
+void Renderer::MoveTo(Front& t, int r, int c, std::string& out) const {
   if (t.row == r && t.column_known && t.column == c) return;
   Motion(t, r, c, out);
   if (t.rows == 1 && t.columns == 1) return;  // see Motion
@@ -197,7 +197,7 @@ void Renderer::MoveTo(Terminal& t, int r, int c, std::string& out) const {
   t.column_known = true;
 }
 
-void Renderer::SetColour(Terminal& t, std::uint8_t fg, std::string& out) const {
+void Renderer::SetColour(Front& t, std::uint8_t fg, std::string& out) const {
   // The first render reset the colours, so the current ones are known.
   const bool pc = options_.backdrop == Backdrop::PcScreen;
   const int base = 30 + AnsiIndex[fg & 7];
@@ -232,8 +232,8 @@ void Renderer::SetColour(Terminal& t, std::uint8_t fg, std::string& out) const {
   t.sgr = fg;
 }
 
-void Renderer::ResetColours(Terminal& t, std::string& out) const {
-  if (options_.backdrop == Backdrop::Terminal) {
+void Renderer::ResetColours(Front& t, std::string& out) const {
+  if (options_.backdrop == Backdrop::Dark) {
     out += "\x1b[m";
     t.sgr = DefaultForeground;
     return;
@@ -245,7 +245,7 @@ void Renderer::ResetColours(Terminal& t, std::string& out) const {
   t.sgr = ScreenOnlySgr;
 }
 
-void Renderer::Draw(Terminal& t, int r, int c, const Cell& cell, std::string& out) const {
+void Renderer::Draw(Front& t, int r, int c, const Cell& cell, std::string& out) const {
   MoveTo(t, r, c, out);
   const Shown shown = Look(cell);
   if (shown.fg != AnyColour && shown.fg != t.sgr) SetColour(t, shown.fg, out);
@@ -266,19 +266,19 @@ Cell Renderer::Erased(const Goal& goal, int r, int c) const {
   return Cell{};
 }
 
-void Renderer::EraseToEnd(Terminal& t, const Goal& goal, std::string& out) const {
+void Renderer::EraseToEnd(Front& t, const Goal& goal, std::string& out) const {
   out += "\x1b[K";
   for (int c = t.column; c < t.columns; ++c) t.At(t.row, c) = Erased(goal, t.row, c);
 }
 
-void Renderer::EraseBelow(Terminal& t, const Goal& goal, std::string& out) const {
+void Renderer::EraseBelow(Front& t, const Goal& goal, std::string& out) const {
   out += "\x1b[J";
   for (int r = t.row, c = t.column; r < t.rows; ++r, c = 0) {
     for (; c < t.columns; ++c) t.At(r, c) = Erased(goal, r, c);
   }
 }
 
-void Renderer::PaintRow(Terminal& t, const Goal& goal, int r, int next_r, int next_c,
+void Renderer::PaintRow(Front& t, const Goal& goal, int r, int next_r, int next_c,
                         std::string& out) const {
   const int columns = t.columns;
   const auto draw_changes = [&](int to, std::string& s) {
@@ -337,7 +337,7 @@ void Renderer::PaintRow(Terminal& t, const Goal& goal, int r, int next_r, int ne
   out += drawn;
 }
 
-void Renderer::PaintChanges(Terminal& t, const Goal& goal, std::string& out) const {
+void Renderer::PaintChanges(Front& t, const Goal& goal, std::string& out) const {
   // Shifted, the cursor goes to the bottom row next, to scroll.
   const int end_r = goal.shift > 0 ? t.rows - 1 : goal.model.CursorRow();
   const int end_c = goal.model.CursorColumn();
@@ -357,7 +357,7 @@ void Renderer::PaintChanges(Terminal& t, const Goal& goal, std::string& out) con
   if (goal.shift == 0) MoveTo(t, end_r, end_c, out);
 }
 
-void Renderer::PaintCheapest(Terminal& t, const ScreenModel& model, std::string& out) const {
+void Renderer::PaintCheapest(Front& t, const ScreenModel& model, std::string& out) const {
   const Goal goal{model};
   // The rows to paint, kept as they are in case erasing first wins.
   const Cursor cursor_before = t;
@@ -397,7 +397,7 @@ void Renderer::PaintCheapest(Terminal& t, const ScreenModel& model, std::string&
     if (r > cursor_before.row) return 3 + 1;  // LF
     return c == cursor_before.column && cursor_before.column_known ? 3 : 3 + 1;
   };
-  std::optional<Terminal> before;
+  std::optional<Front> before;
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const auto begin = starts.begin();
     const auto here = begin + static_cast<std::ptrdiff_t>(i);
@@ -411,7 +411,7 @@ void Renderer::PaintCheapest(Terminal& t, const ScreenModel& model, std::string&
         std::copy(from, from + t.columns, &before->At(changed[k], 0));
       }
     }
-    Terminal candidate = *before;
+    Front candidate = *before;
     std::string s;
     if ((*here)[0] < 0) {
       s = "\x1b[2J";
@@ -431,7 +431,7 @@ void Renderer::PaintCheapest(Terminal& t, const ScreenModel& model, std::string&
   out += best_out;
 }
 
-void Renderer::Scroll(Terminal& t, std::uint64_t lines, std::string& out) const {
+void Renderer::Scroll(Front& t, std::uint64_t lines, std::string& out) const {
   // LF on the bottom row scrolls; the column stays as it is (or unknown).
   if (t.row < t.rows - 1) out += Repeat(t.rows - 1 - t.row, '\n', 'B');
   out.append(static_cast<std::size_t>(lines), '\n');
@@ -442,7 +442,7 @@ void Renderer::Scroll(Terminal& t, std::uint64_t lines, std::string& out) const 
 }
 
 void Renderer::Render(const ScreenModel& model, std::string& out) {
-  Terminal& t = terminal_;
+  Front& t = front_;
   if (invalid_ || model.Rows() != t.rows || model.Columns() != t.columns) {
     // Also reset whatever colours the terminal had, so that the erase
     // leaves the default background, or the PC screen's.
@@ -466,7 +466,7 @@ void Renderer::Render(const ScreenModel& model, std::string& out) {
     const auto lines = model.Scrolls() - scrolls_seen_;
     // Scroll first, then paint; or paint the rows where they are before
     // the scroll (as text written at the bottom would be), then scroll.
-    Terminal first = t;
+    Front first = t;
     std::string first_out;
     Scroll(first, lines, first_out);
     PaintCheapest(first, model, first_out);
@@ -494,14 +494,17 @@ void Renderer::Invalidate() {
   invalid_ = true;
 }
 
-void Renderer::Restore(std::string& out) {
-  if (terminal_.sgr == UnknownSgr || terminal_.sgr == DefaultForeground) return;
+void Renderer::RestoreBytes(std::string& out) const {
+  if (front_.sgr == UnknownSgr || front_.sgr == DefaultForeground) return;
   out += "\x1b[0m";
-  if (options_.backdrop == Backdrop::PcScreen) {
-    out += "\x1b[J";
-    invalid_ = true;
-  }
-  terminal_.sgr = DefaultForeground;
+  if (options_.backdrop == Backdrop::PcScreen) out += "\x1b[J";
+}
+
+void Renderer::Restore(std::string& out) {
+  RestoreBytes(out);
+  if (front_.sgr == UnknownSgr || front_.sgr == DefaultForeground) return;
+  if (options_.backdrop == Backdrop::PcScreen) invalid_ = true;
+  front_.sgr = DefaultForeground;
 }
 
 }  // namespace quorrin

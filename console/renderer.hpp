@@ -24,7 +24,7 @@ enum class ColourMode : std::uint8_t {
 enum class Backdrop : std::uint8_t {
   // On the terminal's own background, which is dark: the PC's colours as
   // the 16 ANSI ones, as bright on it as on the PC's black screen.
-  Terminal,
+  Dark,
   // On a light background, or one not known: the PC's black screen drawn
   // explicitly under every cell drawn or erased, so that each colour keeps
   // its contrast whatever the terminal's own background is. With 256 or
@@ -36,7 +36,7 @@ enum class Backdrop : std::uint8_t {
 struct RenderOptions {
   bool utf8 = true;  // CP437 glyphs as UTF-8; ASCII stand-ins otherwise
   ColourMode colours = ColourMode::Bright16;
-  Backdrop backdrop = Backdrop::Terminal;
+  Backdrop backdrop = Backdrop::Dark;
   // Erases fill cells with the current background (terminfo's bce). Where
   // they do not, the PC screen's black is painted as blanks instead.
   bool erase_fills = true;
@@ -60,6 +60,8 @@ class Renderer {
   // the PC screen the rows below the cursor go back to the terminal's own
   // background too, so that what is typed after the game looks as usual.
   void Restore(std::string& out);
+  // The bytes Restore() would append now, with nothing changed.
+  void RestoreBytes(std::string& out) const;
 
  private:
   // How a cell looks: the glyph (the lowest code drawn alike) and, for
@@ -98,10 +100,10 @@ class Renderer {
     int sgr = UnknownSgr;  // foreground 0..16, ScreenOnlySgr, or unknown
   };
 
-  // The terminal as far as the renderer knows it. Each cell holds a model
-  // cell that looks like what the terminal shows there, so that rows the
-  // model has not changed compare equal byte for byte.
-  struct Terminal : Cursor {
+  // The front copy: the screen as far as the renderer knows it. Each cell
+  // holds a model cell that looks like what the screen shows there, so that
+  // rows the model has not changed compare equal byte for byte.
+  struct Front : Cursor {
     int rows = 0;
     int columns = 0;
     std::vector<Cell> cells;
@@ -124,41 +126,39 @@ class Renderer {
   // First column from `from` on where the terminal's row looks different
   // from the goal's, or the width when none does. Cells found to look the
   // same take the goal's cell, so that the next comparison is quicker.
-  int FirstChange(Terminal& t, const Goal& goal, int r, int from = 0) const;
+  int FirstChange(Front& t, const Goal& goal, int r, int from = 0) const;
 
   // Appends the cells [from, to) of row r as they are, if that leaves them
   // looking the same and takes at most `limit` bytes.
-  bool Rewrite(const Terminal& t, int r, int from, int to, std::size_t limit,
-               std::string& out) const;
+  bool Rewrite(const Front& t, int r, int from, int to, std::size_t limit, std::string& out) const;
   // The shortest bytes that move the cursor to (r, c).
-  void Motion(const Terminal& t, int r, int c, std::string& out) const;
-  std::size_t MotionCost(const Terminal& t, int r, int c) const;
-  void MoveTo(Terminal& t, int r, int c, std::string& out) const;
-  void SetColour(Terminal& t, std::uint8_t fg, std::string& out) const;
+  void Motion(const Front& t, int r, int c, std::string& out) const;
+  std::size_t MotionCost(const Front& t, int r, int c) const;
+  void MoveTo(Front& t, int r, int c, std::string& out) const;
+  void SetColour(Front& t, std::uint8_t fg, std::string& out) const;
   // The SGR that resets every attribute and, on the PC screen, sets its
   // background; the foreground it leaves is `sgr` as the renderer counts it.
-  void ResetColours(Terminal& t, std::string& out) const;
-  void Draw(Terminal& t, int r, int c, const Cell& cell, std::string& out) const;
+  void ResetColours(Front& t, std::string& out) const;
+  void Draw(Front& t, int r, int c, const Cell& cell, std::string& out) const;
   Cell Erased(const Goal& goal, int r, int c) const;
-  void EraseToEnd(Terminal& t, const Goal& goal, std::string& out) const;
-  void EraseBelow(Terminal& t, const Goal& goal, std::string& out) const;
+  void EraseToEnd(Front& t, const Goal& goal, std::string& out) const;
+  void EraseBelow(Front& t, const Goal& goal, std::string& out) const;
 
   // Row r onto the terminal; (next_r, next_c) is where the cursor goes
   // afterwards, to weigh the ways of ending the row against each other.
-  void PaintRow(Terminal& t, const Goal& goal, int r, int next_r, int next_c,
-                std::string& out) const;
+  void PaintRow(Front& t, const Goal& goal, int r, int next_r, int next_c, std::string& out) const;
   // Every row that differs; then the model's cursor, unless shifted.
-  void PaintChanges(Terminal& t, const Goal& goal, std::string& out) const;
+  void PaintChanges(Front& t, const Goal& goal, std::string& out) const;
   // The shortest of painting the changes and erasing, then repainting.
-  void PaintCheapest(Terminal& t, const ScreenModel& model, std::string& out) const;
-  void Scroll(Terminal& t, std::uint64_t lines, std::string& out) const;
+  void PaintCheapest(Front& t, const ScreenModel& model, std::string& out) const;
+  void Scroll(Front& t, std::uint64_t lines, std::string& out) const;
 
   RenderOptions options_;
   // The PC screen on a terminal whose erases leave its own background:
   // erases are avoided, and blanks drawn.
   bool paint_blanks_ = false;
   std::array<Glyph, 256> glyphs_{};
-  Terminal terminal_;
+  Front front_;
   bool invalid_ = true;
   std::uint64_t scrolls_seen_ = 0;
   std::uint64_t bells_seen_ = 0;

@@ -65,7 +65,15 @@ std::optional<Rgb> ParseBackgroundReply(std::string_view body) {
   return Rgb{value[0], value[1], value[2]};
 }
 
-void OscReplyCollector::Byte(std::uint8_t b) {
+std::optional<int> ParseCursorStyleReply(std::string_view body) {
+  if (!body.starts_with("1$r") || !body.ends_with(" q")) return std::nullopt;
+  body = body.substr(3, body.size() - 5);
+  if (body.empty()) return 0;  // Ps left out is 0
+  if (body.size() != 1 || body[0] < '0' || body[0] > '6') return std::nullopt;
+  return body[0] - '0';
+}
+
+void ReplyStringCollector::Byte(std::uint8_t b) {
   if (size_ < Capacity) {
     body_[size_++] = static_cast<char>(b);
   } else {
@@ -73,9 +81,9 @@ void OscReplyCollector::Byte(std::uint8_t b) {
   }
 }
 
-std::optional<Rgb> OscReplyCollector::End() const {
+std::optional<std::string_view> ReplyStringCollector::End() const {
   if (size_ > Capacity) return std::nullopt;
-  return ParseBackgroundReply(std::string_view(body_.data(), size_));
+  return std::string_view(body_.data(), size_);
 }
 
 }  // namespace quorrin

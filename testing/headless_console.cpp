@@ -27,8 +27,17 @@ void HeadlessDevice::Resize(Micros at, int columns, int rows) {
   Schedule({at, Event::WindowSize, {}, columns, rows});
 }
 
+bool HeadlessDevice::DeliverKeys(Events& events) {
+  for (const Key& key : decoded_) events.OnKey(key);
+  const bool any = !decoded_.empty();
+  decoded_.clear();
+  return any;
+}
+
 bool HeadlessDevice::DeliverDue(Events& events) {
-  bool any = false;
+  // A lone Esc becomes a key once its time is up.
+  decoder_.Expire(now_, decoded_);
+  bool any = DeliverKeys(events);
   while (!events_.empty() && events_.front().at <= now_) {
     const Event event = std::move(events_.front());
     events_.erase(events_.begin());
@@ -36,7 +45,8 @@ bool HeadlessDevice::DeliverDue(Events& events) {
     switch (event.kind) {
       case Event::Input: {
         const auto* data = reinterpret_cast<const std::uint8_t*>(event.bytes.data());
-        events.OnInput(std::span(data, event.bytes.size()), event.at);
+        decoder_.Feed(std::span(data, event.bytes.size()), event.at, decoded_);
+        DeliverKeys(events);
         break;
       }
       case Event::BreakRequest:
@@ -53,16 +63,20 @@ bool HeadlessDevice::DeliverDue(Events& events) {
 void HeadlessDevice::Wait(std::optional<Micros> deadline, Events& events) {
   if (DeliverDue(events)) return;
   if (deadline && *deadline <= now_) return;
-  if (events_.empty() && !deadline) {
+  // The decoder's own deadline (the end of a lone Esc) wakes it too.
+  std::optional<Micros> wake = deadline;
+  if (const auto esc = decoder_.Deadline(); esc && (!wake || *esc < *wake)) wake = esc;
+  if (events_.empty() && !wake) {
     if (on_idle) on_idle();
     if (events_.empty()) throw OutOfInput{};
   }
-  if (!events_.empty() && (!deadline || events_.front().at <= *deadline)) {
+  if (!events_.empty() && (!wake || events_.front().at <= *wake)) {
     now_ = std::max(now_, events_.front().at);
     DeliverDue(events);
     return;
   }
-  now_ = *deadline;
+  now_ = std::max(now_, *wake);
+  DeliverDue(events);
 }
 
 void HeadlessDevice::Show(const ScreenModel& model) {

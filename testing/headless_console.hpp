@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console_device.hpp"
+#include "console/key_decoder.hpp"
 #include "console/model_console.hpp"
 
 namespace quorrin {
@@ -56,8 +57,12 @@ class HeadlessDevice final : public ConsoleDevice {
   void Schedule(Event event);
   // Delivers every event due by now_; true if there was one.
   bool DeliverDue(Events& events);
+  bool DeliverKeys(Events& events);
 
   std::vector<Event> events_;  // sorted by time, equal times in order given
+  // The typed bytes as keys, as a terminal device decodes them.
+  KeyDecoder decoder_;
+  std::vector<Key> decoded_;
   Micros now_ = 0;
   TimeOfDay time_;
 };

@@ -61,7 +61,7 @@ TEST(BackgroundTest, DarkOnlyWhereWhiteAndYellowStayReadable) {
   EXPECT_EQ(Classify(Rgb{0.6, 0.6, 0.6}), Background::Light);  // white on it: 2.3:1
   EXPECT_EQ(Classify(Rgb{1, 1, 1}), Background::Light);
   EXPECT_EQ(Classify(Rgb{0xfd / 255.0, 0xf6 / 255.0, 0xe3 / 255.0}), Background::Light);
-  EXPECT_EQ(BackdropFor(Background::Dark), Backdrop::Terminal);
+  EXPECT_EQ(BackdropFor(Background::Dark), Backdrop::Dark);
   EXPECT_EQ(BackdropFor(Background::Light), Backdrop::PcScreen);
   EXPECT_EQ(BackdropFor(Background::Unknown), Backdrop::PcScreen);
 }
@@ -74,6 +74,41 @@ TEST(BackgroundTest, AskedOnlyWhereTheQuestionCannotShow) {
   EXPECT_FALSE(
       MayAskBackground("no-such-terminal", TerminalDescription::Load("no-such-terminal", -1)));
   EXPECT_FALSE(MayAskBackground("", TerminalDescription::Load("", -1)));
+}
+
+// A dark claim without the answer is not trusted: qterminal makes it on
+// its light scheme too.
+TEST(BackgroundTest, ChosenByTheAnswerElseByNameElseByALightClaim) {
+  const struct {
+    const char* name;
+    std::optional<Rgb> measured;
+    const char* term;
+    const char* colorfgbg;
+    Background chosen;
+  } cases[] = {
+      {"measured dark", Rgb{0, 0, 0}, "xterm-256color", "0;15", Background::Dark},
+      {"measured light", Rgb{1, 1, 1}, "xterm-256color", "15;0", Background::Light},
+      {"the Linux console", std::nullopt, "linux", nullptr, Background::Dark},
+      {"claimed light", std::nullopt, "rxvt-unicode", "0;15", Background::Light},
+      {"claimed dark", std::nullopt, "xterm-256color", "15;0", Background::Unknown},
+      {"claimed dark, 8", std::nullopt, "xterm-256color", "7;8", Background::Unknown},
+      {"nothing", std::nullopt, "xterm-256color", nullptr, Background::Unknown},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseBackground(c.measured, c.term, c.colorfgbg), c.chosen) << c.name;
+  }
+  EXPECT_EQ(BackdropFor(Background::Unknown), Backdrop::PcScreen);
+}
+
+// One fence after whatever is asked; in GNU screen only the colour, through
+// its pass-through.
+TEST(BackgroundTest, TheQuestionAtStart) {
+  EXPECT_EQ(StartQuestion(true, true, false), "\x1b]11;?\x1b\\\x1bP$q q\x1b\\\x1b[c");
+  EXPECT_EQ(StartQuestion(true, false, false), "\x1b]11;?\x1b\\\x1b[c");
+  EXPECT_EQ(StartQuestion(false, true, false), "\x1bP$q q\x1b\\\x1b[c");
+  EXPECT_EQ(StartQuestion(false, false, false), "");
+  EXPECT_EQ(StartQuestion(true, true, true), ScreenPassThroughQuestion);
+  EXPECT_EQ(StartQuestion(false, true, true), "");
 }
 
 // Through screen's pass-through only where screen itself runs the window:

@@ -1,8 +1,6 @@
-// The terminal device's deadline wait, whichever one the build chose (the
-// portable preset's is the pselect() wait): pipes stand in for the
-// terminal and the signal pipe.
+// The terminal device's one wait: pipes stand in for the terminal and the
+// signal pipe.
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/select.h>
@@ -11,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -43,32 +42,16 @@ struct Pipe {
 
 class DeadlineWaitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string error;
-    wait_ = OpenDeadlineWait(error);
-    ASSERT_NE(wait_, nullptr) << error;
-  }
-
   // Blocks as the device does: again after an interruption.
-  DeadlineWait::Woken Block(std::optional<Micros> deadline) {
-    return Block(terminal_.read, deadline);
-  }
-  DeadlineWait::Woken Block(int terminal_fd, std::optional<Micros> deadline) {
+  Woken Block(std::optional<Micros> deadline) { return Block(terminal_.read, deadline); }
+  Woken Block(int terminal_fd, std::optional<Micros> deadline) {
     while (true) {
-      DeadlineWait::Woken woken;
-      EXPECT_TRUE(wait_->Block(terminal_fd, signals_.read, deadline, woken));
-      if (woken.deadline || woken.hung_up || Readable(terminal_fd) || Readable(signals_.read)) {
-        return woken;
-      }
+      Woken woken;
+      EXPECT_TRUE(BlockUntil(terminal_fd, Readiness::Read, signals_.read, deadline, woken));
+      if (woken.deadline || woken.ready || woken.signal) return woken;
     }
   }
 
-  static bool Readable(int fd) {
-    pollfd check{fd, POLLIN, 0};
-    return poll(&check, 1, 0) > 0;
-  }
-
-  std::unique_ptr<DeadlineWait> wait_;
   Pipe terminal_;
   Pipe signals_;
 };
@@ -76,9 +59,9 @@ class DeadlineWaitTest : public ::testing::Test {
 TEST_F(DeadlineWaitTest, EndsAtTheDeadlineNeverBefore) {
   for (Micros length : {1, 999, 1000, 20'000, 150'000}) {
     const Micros deadline = MonotonicMicros() + length;
-    const DeadlineWait::Woken woken = Block(deadline);
+    const Woken woken = Block(deadline);
     EXPECT_TRUE(woken.deadline) << length;
-    EXPECT_FALSE(woken.hung_up) << length;
+    EXPECT_FALSE(woken.ready) << length;
     EXPECT_GE(MonotonicMicros(), deadline) << length << " µs";
   }
 }
@@ -102,9 +85,10 @@ TEST_F(DeadlineWaitTest, EndsForABytePendingOrArrivingOnEitherPipe) {
         pipe.Put();
       }
       for (const std::optional<Micros> deadline : {std::optional<Micros>{}, std::optional(far)}) {
-        const DeadlineWait::Woken woken = Block(deadline);
+        const Woken woken = Block(deadline);
         EXPECT_FALSE(woken.deadline);
-        EXPECT_FALSE(woken.hung_up);
+        EXPECT_EQ(woken.ready, on_terminal);
+        EXPECT_EQ(woken.signal, !on_terminal);
       }
       if (writer.joinable()) writer.join();
       char byte = 0;
@@ -113,10 +97,11 @@ TEST_F(DeadlineWaitTest, EndsForABytePendingOrArrivingOnEitherPipe) {
   }
 }
 
-TEST_F(DeadlineWaitTest, ReportsATerminalThatHungUpWithNothingToRead) {
+// The read that follows tells the hang-up.
+TEST_F(DeadlineWaitTest, ATerminalThatHungUpIsReadyToRead) {
   terminal_.CloseWrite();
-  const DeadlineWait::Woken woken = Block(MonotonicMicros() + 3'600'000'000);
-  EXPECT_TRUE(woken.hung_up);
+  const Woken woken = Block(MonotonicMicros() + 3'600'000'000);
+  EXPECT_TRUE(woken.ready);
   EXPECT_FALSE(woken.deadline);
 }
 
@@ -136,17 +121,35 @@ TEST_F(DeadlineWaitTest, ASignalInterruptsTheWait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
-  DeadlineWait::Woken woken;
-  EXPECT_TRUE(
-      wait_->Block(terminal_.read, signals_.read, MonotonicMicros() + 3'600'000'000, woken));
+  Woken woken;
+  EXPECT_TRUE(BlockUntil(terminal_.read, Readiness::Read, signals_.read,
+                         MonotonicMicros() + 3'600'000'000, woken));
   EXPECT_FALSE(woken.deadline);
-  EXPECT_FALSE(woken.hung_up);
+  EXPECT_FALSE(woken.ready);
   done = true;
   sender.join();
   sigaction(SIGUSR1, &previous, nullptr);
 }
 
-TEST_F(DeadlineWaitTest, WaitsOnDescriptorsBeyondWhatSelectCanName) {
+TEST_F(DeadlineWaitTest, AFullTerminalWaitsUntilItTakesMoreOrTheDeadline) {
+  ASSERT_EQ(fcntl(terminal_.write, F_SETFL, fcntl(terminal_.write, F_GETFL) | O_NONBLOCK), 0);
+  char block[4096] = {};
+  while (write(terminal_.write, block, sizeof block) > 0) {
+  }
+  Woken full;
+  ASSERT_TRUE(BlockUntil(terminal_.write, Readiness::Write, signals_.read,
+                         MonotonicMicros() + 2'000, full));
+  EXPECT_TRUE(full.deadline);
+  EXPECT_FALSE(full.ready);
+  char drained[4096];
+  ASSERT_GT(read(terminal_.read, drained, sizeof drained), 0);
+  Woken taking;
+  ASSERT_TRUE(BlockUntil(terminal_.write, Readiness::Write, -1, std::nullopt, taking));
+  EXPECT_TRUE(taking.ready);
+}
+
+// A descriptor past FD_SETSIZE is refused, not written past the set's end.
+TEST_F(DeadlineWaitTest, RefusesDescriptorsBeyondWhatSelectCanName) {
   rlimit limit{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
   const int high = FD_SETSIZE + 10;
@@ -156,9 +159,10 @@ TEST_F(DeadlineWaitTest, WaitsOnDescriptorsBeyondWhatSelectCanName) {
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
   }
   ASSERT_EQ(dup2(terminal_.read, high), high);
-  EXPECT_TRUE(Block(high, MonotonicMicros() + 2'000).deadline);
-  terminal_.Put();
-  EXPECT_FALSE(Block(high, MonotonicMicros() + 3'600'000'000).deadline);
+  Woken woken;
+  errno = 0;
+  EXPECT_FALSE(BlockUntil(high, Readiness::Read, signals_.read, MonotonicMicros() + 2'000, woken));
+  EXPECT_EQ(errno, EBADF);
   close(high);
 }
 

@@ -408,7 +408,7 @@ const Mode Modes[] = {
      {true, ColourMode::Indexed256, Backdrop::PcScreen, false},
      800},
     {"Utf8ColourOnTerminalWithoutBce",
-     {true, ColourMode::Bright16, Backdrop::Terminal, false},
+     {true, ColourMode::Bright16, Backdrop::Dark, false},
      400},
 };
 

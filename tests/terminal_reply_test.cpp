@@ -33,6 +33,7 @@ struct ReplyCase {
   std::optional<Rgb> background = std::nullopt;
   std::uint32_t device_attributes = 0;
   bool utf8 = true;
+  std::optional<int> cursor_style = std::nullopt;  // DECSCUSR's Ps reported
 };
 
 void PrintTo(const ReplyCase& c, std::ostream* os) {
@@ -112,6 +113,39 @@ std::vector<ReplyCase> Cases() {
        {{0, "x" + E + "]11;rgb:ff"}, {300'000, "ff/ffff/ffff" + ST + "y"}},
        "xy",
        White},
+      {"the whole answer at start: colour, cursor style, DA1, keys around",
+       {{0, "a" + white + E + "P1$r2 q" + ST + "b" + xterm_da1 + "c"}},
+       "abc",
+       White,
+       1,
+       true,
+       2},
+      {"cursor style split across reads",
+       {{0, E + "P1$"}, {10, "r6 "}, {20, "q" + E}, {30, "\\x"}},
+       "x",
+       std::nullopt,
+       0,
+       true,
+       6},
+      {"cursor style with Ps left out is 0",
+       {{0, E + "P1$r q" + ST}},
+       "",
+       std::nullopt,
+       0,
+       true,
+       0},
+      {"cursor style in UTF-8 controls",
+       {{0,
+         "\xc2\x90"
+         "1$r3 q\xc2\x9c"}},
+       "",
+       std::nullopt,
+       0,
+       true,
+       3},
+      {"a request the terminal does not know", {{0, E + "P0$r" + ST + "x"}}, "x"},
+      {"a style DECSCUSR has not", {{0, E + "P1$r7 q" + ST + "x"}}, "x"},
+      {"another setting's answer", {{0, E + "P1$r0m" + ST + "x"}}, "x"},
       {"DA1 with endless parameters",
        {{0, E + "[?" + std::string(3000, '1') + "c" + "x"}},
        "x",
@@ -145,6 +179,10 @@ TEST_P(TerminalReplyTest, FoundAndNeverKeys) {
     const TerminalReplies& replies = decoder.Replies();
     EXPECT_EQ(replies.device_attributes, c.device_attributes);
     EXPECT_EQ(replies.backgrounds, c.background ? 1u : 0u);
+    EXPECT_EQ(replies.cursor_styles, c.cursor_style ? 1u : 0u);
+    if (c.cursor_style) {
+      EXPECT_EQ(replies.cursor_style, *c.cursor_style);
+    }
     if (c.background) {
       EXPECT_NEAR(replies.background.red, c.background->red, 1e-9);
       EXPECT_NEAR(replies.background.green, c.background->green, 1e-9);

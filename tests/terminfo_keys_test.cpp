@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <optional>
 #include "console/key_decoder.hpp"
 #include "console/terminal/key_modes.hpp"
 
@@ -82,13 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// xterm's entry also sets the cursor's shape: the PC's blinking underline,
-// handed back as the user's own shape, not as the entry's Se (a block).
+// xterm's entry also sets the cursor's shape: the PC's blinking underline;
+// the shape found goes back apart (CursorStyleHandBack).
 TEST(KeyModes, XtermStyleTerminalsGetKeypadTransmitAltAsEscAndTheUnderlineCursor) {
   const KeyModes modes(TerminalDescription::Load("xterm-256color", -1));
   EXPECT_EQ(modes.Take(), "\x1b[?1036s\x1b[?1036h\x1b[?1h\x1b=\x1b[3 q");
   EXPECT_EQ(modes.Reassert(), "\x1b[?1036h\x1b[?1h\x1b=\x1b[3 q");
-  EXPECT_EQ(modes.HandBack(), "\x1b[?1l\x1b>\x1b[?1036r\x1b[0 q");
+  EXPECT_EQ(modes.HandBack(), "\x1b[?1l\x1b>\x1b[?1036r");
 }
 
 TEST(KeyModes, TheCursorShapeComesFromTheEntrysOwnSs) {
@@ -96,7 +97,31 @@ TEST(KeyModes, TheCursorShapeComesFromTheEntrysOwnSs) {
       TerminalDescription::FromCapabilities({}, {{"Ss", "\x1b[%p1%d q"}, {"Se", "\x1b[2 q"}}));
   EXPECT_EQ(modes.Take(), "\x1b[3 q");
   EXPECT_EQ(modes.Reassert(), "\x1b[3 q");
-  EXPECT_EQ(modes.HandBack(), "\x1b[0 q");
+  EXPECT_EQ(modes.HandBack(), "");
+  EXPECT_TRUE(modes.SetsCursorStyle());
+}
+
+// The shape the terminal reported comes back exactly; without an answer,
+// the entry's Se, as DECSCUSR 0 is not the user's shape everywhere.
+TEST(KeyModes, TheCursorShapeFoundComesBackAsReportedElseAsTheEntrysSe) {
+  const KeyModes modes(
+      TerminalDescription::FromCapabilities({}, {{"Ss", "\x1b[%p1%d q"}, {"Se", "\x1b[2 q"}}));
+  const struct {
+    std::optional<int> reported;
+    const char* hand_back;
+  } cases[] = {{0, "\x1b[0 q"},
+               {1, "\x1b[1 q"},
+               {2, "\x1b[2 q"},
+               {6, "\x1b[6 q"},
+               {std::nullopt, "\x1b[2 q"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(modes.CursorStyleHandBack(c.reported), c.hand_back) << c.reported.value_or(-1);
+  }
+  const KeyModes no_se(TerminalDescription::FromCapabilities({}, {{"Ss", "\x1b[%p1%d q"}}));
+  EXPECT_EQ(no_se.CursorStyleHandBack(std::nullopt), "\x1b[0 q");
+  const KeyModes no_ss(TerminalDescription::FromCapabilities({}, {}));
+  EXPECT_FALSE(no_ss.SetsCursorStyle());
+  EXPECT_EQ(no_ss.CursorStyleHandBack(2), "");
 }
 
 TEST(KeyModes, OtherTerminalsGetOnlyWhatTheirEntryNames) {

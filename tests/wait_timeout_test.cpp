@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdint>
 
 namespace quorrin {
@@ -30,14 +29,14 @@ TEST(NextWaitNanos, ShortRemaindersAreWaitedWholeRoundedUpToMicroseconds) {
 }
 
 TEST(NextWaitNanos, LongRemaindersAimShortEnoughToWakeBeforeTheDeadlineWhenLate) {
-  // Late by 5 % of its length, the most the systems allow by default, a
-  // wait still ends before the deadline, and it takes 15/16 of what is left.
+  // Late by the most this system allows by default, a wait still ends
+  // before the deadline, and it takes all but a small share of what is left.
   for (std::int64_t remaining :
        {FinalStretchNanos + 1, 3 * Ms, 100 * Ms + 7, 1 * Second, 7 * Second, 65535 * Ms}) {
     const std::int64_t wait = NextWaitNanos(remaining);
     EXPECT_EQ(wait % Us, 0) << remaining;
-    EXPECT_LT(wait + wait / 20, remaining) << remaining;
-    EXPECT_GE(wait, remaining - remaining / 16) << remaining;
+    EXPECT_LT(wait + wait * LatestPerMille / 1000, remaining) << remaining;
+    EXPECT_GE(wait, remaining - remaining / AimShortDivisor) << remaining;
   }
 }
 
@@ -61,16 +60,6 @@ TEST(NextWaitNanos, APauseTakesAHandfulOfWaitsNeverASpin) {
           << pause << " ns, late by " << late_permille << " per mille";
     }
   }
-}
-
-TEST(PollTimeoutMillis, RoundsUpToWholeMilliseconds) {
-  const struct {
-    std::int64_t wait;
-    int millis;
-  } cases[] = {
-      {1, 1}, {1 * Ms, 1}, {1 * Ms + 1, 2}, {999 * Ms + 1, 1000}, {std::int64_t{1} << 62, INT_MAX},
-  };
-  for (const auto& c : cases) EXPECT_EQ(PollTimeoutMillis(c.wait), c.millis) << c.wait << " ns";
 }
 
 }  // namespace

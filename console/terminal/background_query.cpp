@@ -1,14 +1,6 @@
 #include "console/terminal/background_query.hpp"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-
-#include "console/key_decoder.hpp"
-#include "console/terminal/hang_up.hpp"
-#include "console/terminal/write_fully.hpp"
 
 namespace quorrin {
 namespace {
@@ -53,72 +45,27 @@ Background FromColorFgBg(const char* value) {
 }
 
 Backdrop BackdropFor(Background background) {
-  return background == Background::Dark ? Backdrop::Terminal : Backdrop::PcScreen;
+  return background == Background::Dark ? Backdrop::Dark : Backdrop::PcScreen;
 }
 
-BackgroundFinding AskBackground(int fd, bool utf8, const KeyTable& keys,
-                                const std::function<Micros()>& now, std::string_view question) {
-  BackgroundFinding finding;
-  // A terminal that does not take the question soon is not asked: the
-  // program must not hang here, where no signal is acted on yet.
-  const Micros deadline = now() + BackgroundAnswerBound;
-  if (WriteFully(fd, question, -1, deadline).outcome != WriteResult::Outcome::Written) {
-    return finding;
-  }
-  KeyDecoder decoder(utf8, keys);
-  std::vector<Key> ignored;
-  while (true) {
-    const Micros left = deadline - now();
-    if (left <= 0) return finding;
-    pollfd in{fd, POLLIN, 0};
-    // Rounded up: poll's timeout is in milliseconds.
-    const int ready = poll(&in, 1, static_cast<int>((left + 999) / 1000));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return finding;
-    std::uint8_t buffer[4096];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n == 0 || (n < 0 && IsHangUpError(errno))) {
-      finding.hung_up = true;
-      return finding;
-    }
-    if (n < 0) {
-      finding.read_error = errno;
-      return finding;
-    }
-    const Micros at = now();
-    const auto bytes = std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n));
-    finding.input.push_back(ArrivedInput{at, {bytes.begin(), bytes.end()}});
-    ignored.clear();
-    decoder.Feed(bytes, at, ignored);
-    const TerminalReplies& replies = decoder.Replies();
-    if (replies.backgrounds > 0) finding.colour = replies.background;
-    finding.fenced = replies.device_attributes > 0;
-    if (finding.colour || finding.fenced) return finding;
-  }
+std::string StartQuestion(bool background, bool cursor_style, bool inside_screen) {
+  if (!background && !cursor_style) return {};
+  std::string question;
+  // In GNU screen only the colour is asked, through its pass-through, which
+  // carries its own fence.
+  if (inside_screen) return background ? std::string(ScreenPassThroughQuestion) : question;
+  if (background) question += BackgroundQuestion;
+  if (cursor_style) question += CursorStyleQuestion;
+  question += Fence;
+  return question;
 }
 
-BackgroundChoice FindBackground(int fd, bool utf8, const KeyTable& keys, std::string_view term,
-                                const TerminalDescription& description, const char* colorfgbg,
-                                bool inside_screen, const std::function<Micros()>& now) {
-  BackgroundChoice choice;
-  if (term == "linux") {
-    choice.background = Background::Dark;
-    return choice;
-  }
-  if (MayAskBackground(term, description)) {
-    BackgroundFinding finding = AskBackground(
-        fd, utf8, keys, now, inside_screen ? ScreenPassThroughQuestion : BackgroundQuestion);
-    choice.input = std::move(finding.input);
-    choice.hung_up = finding.hung_up;
-    choice.read_error = finding.read_error;
-    if (finding.colour) {
-      choice.background = Classify(*finding.colour);
-      return choice;
-    }
-  }
-  choice.background = FromColorFgBg(colorfgbg);
-  return choice;
+Background ChooseBackground(const std::optional<Rgb>& measured, std::string_view term,
+                            const char* colorfgbg) {
+  if (measured) return Classify(*measured);
+  if (term == "linux") return Background::Dark;
+  const Background claimed = FromColorFgBg(colorfgbg);
+  return claimed == Background::Light ? Background::Light : Background::Unknown;
 }
 
 }  // namespace quorrin

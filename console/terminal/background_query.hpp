@@ -3,17 +3,16 @@
 // which every VT terminal answers, and in order. A DA1 answer with no
 // colour before it means the terminal does not tell, so the wait normally
 // costs one round trip; a fixed bound covers a line that answers nothing.
+// The terminal device asks and reads the answers in its own loop, with its
+// own key decoder; here is what to ask and what the answers mean.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/key.hpp"
-#include "console/key_table.hpp"
 #include "console/renderer.hpp"
 #include "console/terminal/terminal_description.hpp"
 #include "console/terminal_reply.hpp"
@@ -22,8 +21,11 @@ namespace quorrin {
 
 enum class Background : std::uint8_t { Dark, Light, Unknown };
 
-// The question, colour first, then the fence.
-inline constexpr std::string_view BackgroundQuestion = "\x1b]11;?\x1b\\\x1b[c";
+// The colour, and the cursor style.
+inline constexpr std::string_view BackgroundQuestion = "\x1b]11;?\x1b\\";
+inline constexpr std::string_view CursorStyleQuestion = "\x1bP$q q\x1b\\";
+// The fence: every VT terminal answers DA1, after what it was asked before.
+inline constexpr std::string_view Fence = "\x1b[c";
 // The same question to the terminal GNU screen runs in. screen answers a
 // DA1 itself at once, before the outer terminal's colour arrives; what its
 // DCS string holds it passes on as it is, up to the first ST, so the colour
@@ -31,7 +33,7 @@ inline constexpr std::string_view BackgroundQuestion = "\x1b]11;?\x1b\\\x1b[c";
 // input, in order.
 inline constexpr std::string_view ScreenPassThroughQuestion =
     "\x1bP\x1b]11;?\x07\x1b\\\x1bP\x1b[c\x1b\\";
-// The longest wait for the answer.
+// The longest wait for the answers.
 inline constexpr Micros BackgroundAnswerBound = 100'000;
 
 // Whether the question may be asked of the terminal named `term`: never
@@ -51,41 +53,19 @@ Background FromColorFgBg(const char* value);
 // The backdrop the game draws on for a background.
 Backdrop BackdropFor(Background background);
 
-// Bytes read while waiting, with their arrival: they may hold keys typed
-// meanwhile, which the console must still get, in order.
-struct ArrivedInput {
-  Micros at = 0;
-  std::vector<std::uint8_t> bytes;
-};
+// The question the device asks at start, under one fence: the colour
+// (`background`), the cursor style (`cursor_style`, DECRQSS for DECSCUSR,
+// never through GNU screen, whose entry sets no shape), then DA1. Empty
+// when nothing is to be asked. `inside_screen`: the colour goes through
+// screen's pass-through.
+std::string StartQuestion(bool background, bool cursor_style, bool inside_screen);
 
-struct BackgroundFinding {
-  std::optional<Rgb> colour;  // what the terminal answered, if it did in time
-  bool fenced = false;        // the DA1 answer came
-  std::vector<ArrivedInput> input;
-  bool hung_up = false;  // the terminal is gone
-  int read_error = 0;    // errno of a read that failed otherwise
-};
-
-// Writes the question to `fd` (a terminal in raw, non-blocking mode) and
-// waits for the answer up to BackgroundAnswerBound, reading with the key
-// decoder's own rules so that the console later takes the same bytes the
-// same way (`keys`: the console's own key table).
-BackgroundFinding AskBackground(int fd, bool utf8, const KeyTable& keys,
-                                const std::function<Micros()>& now,
-                                std::string_view question = BackgroundQuestion);
-
-// The background of the terminal on `fd` (raw, non-blocking), asked where
-// that is safe, else told by the terminal's name or by COLORFGBG
-// (`colorfgbg`, nullptr when unset). `input` gets what was read meanwhile.
-// `inside_screen`: the question goes through GNU screen's pass-through.
-struct BackgroundChoice {
-  Background background = Background::Unknown;
-  std::vector<ArrivedInput> input;
-  bool hung_up = false;
-  int read_error = 0;
-};
-BackgroundChoice FindBackground(int fd, bool utf8, const KeyTable& keys, std::string_view term,
-                                const TerminalDescription& description, const char* colorfgbg,
-                                bool inside_screen, const std::function<Micros()>& now);
+// The background the game draws for: the one measured (`measured`, the OSC
+// 11 answer) where there is one; the Linux console's, which is dark; else
+// COLORFGBG (`colorfgbg`, nullptr when unset) where it says light. A dark
+// claim is not trusted without the answer (qterminal says dark whatever its
+// scheme), so an unmeasured background gets the PC's black painted.
+Background ChooseBackground(const std::optional<Rgb>& measured, std::string_view term,
+                            const char* colorfgbg);
 
 }  // namespace quorrin

@@ -8,7 +8,8 @@ constexpr const char* SetAltMode = "\x1b[?1036h";
 constexpr const char* RestoreAltMode = "\x1b[?1036r";
 // DECSCUSR's blinking underline, and the terminal's default shape.
 constexpr int PcCursorShape = 3;
-constexpr const char* UsersCursorShape = "\x1b[0 q";
+// Where the entry has no Se: the terminal's default shape.
+constexpr const char* DefaultCursorShape = "\x1b[0 q";
 
 // A terminal whose entry sets its keypad through DEC private modes parses
 // them, and so ignores one it does not have instead of showing it; the
@@ -36,9 +37,19 @@ KeyModes::KeyModes(const TerminalDescription& description) {
     if (!pc_cursor.empty()) {
       take_ += pc_cursor;
       reassert_ += pc_cursor;
-      hand_back_ += UsersCursorShape;
+      set_style_ = *shape;
+      end_style_ = description.String("Se").value_or(DefaultCursorShape);
     }
   }
+}
+
+std::string KeyModes::CursorStyleHandBack(std::optional<int> style) const {
+  if (set_style_.empty()) return {};
+  if (style) {
+    std::string found = WithParameter(set_style_, *style);
+    if (!found.empty()) return found;
+  }
+  return end_style_;
 }
 
 }  // namespace quorrin

@@ -3,10 +3,12 @@
 // (smkx / rmkx), and Alt as an ESC prefix (xterm's private mode 1036,
 // metaSendsEscape), the terminal's own setting saved first and restored
 // exactly. The PC's cursor, a blinking underline, goes with them where the
-// entry can set the shape (Ss), and the user's own shape comes back with
-// CSI 0 q: the entry's Se forces a block on some terminals.
+// entry can set the shape (Ss); the shape found comes back as the terminal
+// reported it (DECRQSS), or as the entry's Se where it did not: DECSCUSR's
+// 0 is not the user's own shape everywhere.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "console/terminal/terminal_description.hpp"
@@ -25,10 +27,18 @@ class KeyModes {
   // Hands back the remembered setting.
   const std::string& HandBack() const { return hand_back_; }
 
+  // Whether the program sets the cursor's shape, and so asks for it first.
+  bool SetsCursorStyle() const { return !set_style_.empty(); }
+  // The bytes that give back the shape found: `style` as the terminal
+  // reported it (DECSCUSR's 0..6), or the entry's Se without an answer.
+  std::string CursorStyleHandBack(std::optional<int> style) const;
+
  private:
   std::string take_;
   std::string reassert_;
   std::string hand_back_;
+  std::string set_style_;  // Ss
+  std::string end_style_;  // Se
 };
 
 }  // namespace quorrin

@@ -124,7 +124,7 @@ void SignalPipe::Catch(int signal) {
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: poll() must wake up
+  action.sa_flags = 0;  // no SA_RESTART: the wait must wake up
   sigaction(signal, &action, nullptr);
 }
 
@@ -146,7 +146,7 @@ int SignalPipe::ReadFd() const {
 ArrivedSignals SignalPipe::Take() {
   // The pipe is emptied before the flags are looked at, and the wake-up
   // cleared in between: a signal after the emptying writes a new byte, so
-  // it wakes the next poll() if its flag is not seen here.
+  // it wakes the next wait if its flag is not seen here.
   unsigned char buffer[64];
   while (true) {
     const ssize_t n = read(g_pipe[0], buffer, sizeof buffer);

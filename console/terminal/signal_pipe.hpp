@@ -1,5 +1,5 @@
 // Turns the signals the console cares about into one flag a signal and a
-// wake-up byte on a pipe, so that the main loop sees them in the same poll()
+// wake-up byte on a pipe, so that the main loop sees them in the same wait
 // as the keys. A flag cannot overflow: however many SIGWINCH arrive, a
 // SIGTERM behind them is still seen, and repeated stops and continues leave
 // only the last of them. The handlers only store to lock-free atomics and

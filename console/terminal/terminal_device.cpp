@@ -3,69 +3,37 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string_view>
 #include <utility>
 
+#include "console/terminal/background_query.hpp"
 #include "console/terminal/colour_depth.hpp"
 #include "console/terminal/hang_up.hpp"
 #include "console/terminal/linux_keymap.hpp"
 #include "console/terminal/terminal_description.hpp"
 #include "console/terminal/terminal_key_table.hpp"
 #include "console/terminal/write_fully.hpp"
+#include "console/wait/deadline_wait.hpp"
 #include "console/wait/monotonic_clock.hpp"
 
 namespace quorrin {
 namespace {
 
-// For the crash handler, which may only use async-signal-safe calls.
-int g_crash_fd = -1;
-termios g_crash_modes;
-// The key modes' hand-back, copied where the handler can reach it.
-char g_crash_key_modes[128];
-std::size_t g_crash_key_modes_length = 0;
-constexpr std::array CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// Indexed as CrashSignals (NSIG, a bound for all signals, is not POSIX).
-struct sigaction g_crash_previous[CrashSignals.size()];
-
-void OnCrash(int signal) {
-  if (g_crash_fd >= 0) {
-    tcsetattr(g_crash_fd, TCSANOW, &g_crash_modes);
-    [[maybe_unused]] const ssize_t k =
-        write(g_crash_fd, g_crash_key_modes, g_crash_key_modes_length);
-    constexpr char reset[] = "\x1b[0m\r\n";
-    [[maybe_unused]] const ssize_t n = write(g_crash_fd, reset, sizeof reset - 1);
-  }
-  // Die of the signal as the program would have without us.
-  for (std::size_t i = 0; i < CrashSignals.size(); ++i) {
-    if (CrashSignals[i] == signal) sigaction(signal, &g_crash_previous[i], nullptr);
-  }
-  raise(signal);
-}
-
-void CatchCrashes(int fd, const termios& modes, const std::string& key_modes) {
-  g_crash_fd = fd;
-  g_crash_modes = modes;
-  g_crash_key_modes_length = std::min(key_modes.size(), sizeof g_crash_key_modes);
-  std::memcpy(g_crash_key_modes, key_modes.data(), g_crash_key_modes_length);
-  for (std::size_t i = 0; i < CrashSignals.size(); ++i) {
-    struct sigaction action {};
-    action.sa_handler = OnCrash;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = static_cast<int>(SA_RESETHAND);
-    sigaction(CrashSignals[i], &action, &g_crash_previous[i]);
-  }
-}
+// EIO from a terminal that is still there: the program runs in a process
+// group the kernel will not let touch it (an orphaned background group).
+constexpr const char* BackgroundJobMessage =
+    "cannot take the terminal: this is a background job that no shell can bring to the "
+    "foreground; start the game in the foreground";
 
 termios RawModes(const termios& found) {
   termios raw = found;
@@ -88,10 +56,23 @@ int SetModes(int fd, const termios& modes) {
   return 0;
 }
 
+// The terminal is there, but another process group is in its foreground. A
+// terminal that hung up answers no tcgetpgrp().
+bool InBackground(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground >= 0 && foreground != getpgrp();
+}
+
 bool LocaleIsUtf8() {
   std::setlocale(LC_CTYPE, "");
   const std::string_view codeset = nl_langinfo(CODESET);
   return codeset == "UTF-8" || codeset == "utf8";
+}
+
+std::optional<Micros> Earliest(std::optional<Micros> a, std::optional<Micros> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
 }
 
 }  // namespace
@@ -125,70 +106,112 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
   // Without an entry, the VT fallback erases in the current colours.
   options.erase_fills = !description.Found() || description.Flag("bce");
   std::unique_ptr<TerminalDevice> device(new TerminalDevice(fd, found, utf8, options, description));
-  device->waiter_ = OpenDeadlineWait(error);
-  if (!device->waiter_) return nullptr;
   if (!device->signals_.Install()) {
     error = std::string("cannot set up signal handling: ") + std::strerror(errno);
     return nullptr;
   }
-  CatchCrashes(fd, found, device->key_modes_.HandBack());
+  // The one wait is select(), which names descriptors below FD_SETSIZE only.
+  if (fd >= FD_SETSIZE || device->signals_.ReadFd() >= FD_SETSIZE) {
+    error = "too many files are open to wait for the terminal";
+    return nullptr;
+  }
+  AskForPreciseWakeUps();
   device->ReadSize();
+  // The modes first: a terminal that cannot be had is left untouched.
+  if (const int failed = SetModes(fd, RawModes(found)); failed != 0) {
+    if (IsHangUpError(failed) && InBackground(fd)) {
+      error = BackgroundJobMessage;
+      return nullptr;
+    }
+    if (IsHangUpError(failed)) device->HangUp();
+    error = std::string("cannot set the modes of /dev/tty: ") + std::strerror(failed);
+    return nullptr;
+  }
+  device->hand_back_.ModesTaken();
+  device->AskAtStart(options, term, description);
   device->TakeTerminal();
-  device->ChooseBackdrop(options, term, description);
   return device;
 }
 
-void TerminalDevice::ChooseBackdrop(RenderOptions options, const std::string& term,
-                                    const TerminalDescription& description) {
-  // Without colours there is nothing to choose, and no reason to ask.
-  if (options.colours == ColourMode::None) return;
-  BackgroundChoice choice = FindBackground(
-      fd_, utf8_, keys_, term, description, std::getenv("COLORFGBG"),
-      InsideGnuScreen(std::getenv("STY"), std::getenv("TMUX")), [this] { return Now(); });
-  if (choice.hung_up) HangUp();
-  if (choice.read_error != 0) Fail("read", choice.read_error);
-  early_input_ = std::move(choice.input);
-  options.backdrop = BackdropFor(choice.background);
-  renderer_ = Renderer(options);
-}
-
-bool TerminalDevice::DeliverEarlyInput(Events& events) {
-  if (early_input_.empty()) return false;
-  for (const ArrivedInput& input : early_input_) events.OnInput(input.bytes, input.at);
-  early_input_.clear();
-  return true;
-}
-
-TerminalDevice::TerminalDevice(int fd, const termios& saved, bool utf8, RenderOptions options,
+TerminalDevice::TerminalDevice(int fd, const termios& found, bool utf8, RenderOptions options,
                                const TerminalDescription& description)
     : fd_(fd),
-      saved_(saved),
-      utf8_(utf8),
+      found_(found),
       renderer_(options),
       key_modes_(description),
-      keys_(TerminalKeyTable(description, ReadLinuxKeymap(fd))) {}
+      hand_back_(fd, found),
+      decoder_(utf8, TerminalKeyTable(description, ReadLinuxKeymap(fd))) {}
 
 TerminalDevice::~TerminalDevice() {
-  HandBack();
+  HandBackBy(leave_by_ ? *leave_by_ : Now() + EndWait);
   signals_.Uninstall();
   close(fd_);
 }
 
-void TerminalDevice::TakeTerminal() {
-  const termios raw = RawModes(saved_);
-  if (const int error = SetModes(fd_, raw); error != 0) Fail("tcsetattr", error);
-  WriteAll(key_modes_taken_ ? key_modes_.Reassert() : key_modes_.Take());
-  key_modes_taken_ = true;
+void TerminalDevice::AskAtStart(RenderOptions options, const std::string& term,
+                                const TerminalDescription& description) {
+  const bool may_ask = MayAskBackground(term, description);
+  // Without colours there is no backdrop to choose, and no reason to ask.
+  const bool background = may_ask && options.colours != ColourMode::None;
+  const bool cursor_style = may_ask && key_modes_.SetsCursorStyle();
+  const bool inside_screen = InsideGnuScreen(std::getenv("STY"), std::getenv("TMUX"));
+  const std::string question = StartQuestion(background, cursor_style, inside_screen);
+  const TerminalReplies before = decoder_.Replies();
+  if (!question.empty()) {
+    // A terminal that does not take the question soon is not asked.
+    const Micros bound = Now() + BackgroundAnswerBound;
+    std::string_view rest = question;
+    const WriteResult written = WriteFully(fd_, rest, -1, bound);
+    if (written.outcome == WriteResult::Outcome::HungUp) HangUp();
+    if (written.outcome == WriteResult::Outcome::Failed) Fail(written.call, written.error);
+    const auto answered = [&] {
+      const TerminalReplies& now = decoder_.Replies();
+      if (now.device_attributes > before.device_attributes) return true;  // the fence
+      return (!background || now.backgrounds > before.backgrounds) &&
+             (!cursor_style || now.cursor_styles > before.cursor_styles);
+    };
+    if (written.outcome == WriteResult::Outcome::Written) {
+      while (!answered() && Now() < bound) {
+        Block(bound);
+        Gather();
+      }
+    }
+  }
+  const TerminalReplies& replies = decoder_.Replies();
+  std::optional<Rgb> measured;
+  if (replies.backgrounds > before.backgrounds) measured = replies.background;
+  std::optional<int> style;
+  if (replies.cursor_styles > before.cursor_styles) style = replies.cursor_style;
+  cursor_style_hand_back_ = key_modes_.CursorStyleHandBack(style);
+  if (options.colours == ColourMode::None) return;
+  options.backdrop = BackdropFor(ChooseBackground(measured, term, std::getenv("COLORFGBG")));
+  renderer_ = Renderer(options);
 }
 
-void TerminalDevice::HandBack() {
-  out_.clear();
-  renderer_.Restore(out_);
-  if (key_modes_taken_) out_ += key_modes_.HandBack();
-  key_modes_taken_ = false;
-  WriteAll(out_);
-  // At once (TCSANOW), not once the output has drained: that may be never.
-  restore_error_ = SetModes(fd_, saved_);
+void TerminalDevice::TakeTerminal() {
+  if (const int error = SetModes(fd_, RawModes(found_)); error != 0) Fail("tcsetattr", error);
+  hand_back_.ModesTaken();
+  WriteAll(key_modes_taken_ ? key_modes_.Reassert() : key_modes_.Take());
+  key_modes_taken_ = true;
+  hand_back_.SetKeyModes(key_modes_.HandBack());
+  hand_back_.SetCursorStyle(cursor_style_hand_back_);
+}
+
+int TerminalDevice::HandBackBy(Micros write_until) {
+  std::string restore;
+  renderer_.Restore(restore);
+  hand_back_.SetRestore(restore);
+  const HandBack::Outcome outcome = hand_back_.Run(write_until);
+  // Bytes the terminal did not take left its key modes the program's: taken
+  // again, they must not save the program's setting over the terminal's.
+  key_modes_taken_ = key_modes_taken_ && !outcome.written;
+  return outcome.modes_error;
+}
+
+void TerminalDevice::NoteRestore() {
+  std::string restore;
+  renderer_.RestoreBytes(restore);
+  hand_back_.SetRestore(restore);
 }
 
 void TerminalDevice::ReadSize() {
@@ -214,14 +237,77 @@ TimeOfDay TerminalDevice::LocalTime() {
   return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
-bool TerminalDevice::ReadInput(Events& events) {
+// --- The one loop -------------------------------------------------------------
+
+void TerminalDevice::Wait(std::optional<Micros> deadline, Events& events) {
+  Gather();
+  while (!Deliver(events)) {
+    if (deadline && *deadline <= Now()) return;
+    Block(deadline);
+    Gather();
+  }
+}
+
+void TerminalDevice::Block(std::optional<Micros> deadline) {
+  Woken woken;
+  if (!BlockUntil(fd_, Readiness::Read, signals_.ReadFd(), Earliest(deadline, decoder_.Deadline()),
+                  woken)) {
+    Fail("pselect", errno);
+  }
+}
+
+void TerminalDevice::Gather() {
+  HandleSignals();
+  ReadInput();
+  // A lone Esc becomes a key once its time is up, judged by the time now.
+  if (decoder_.Deadline()) {
+    decoded_.clear();
+    decoder_.Expire(Now(), decoded_);
+    for (const Key& key : decoded_) {
+      if (keys_.size() < KeyCapacity) keys_.push_back(key);
+    }
+  }
+}
+
+bool TerminalDevice::Deliver(Events& events) {
+  bool any = false;
+  if (break_pending_) {
+    break_pending_ = false;
+    events.OnBreak();
+    any = true;
+  }
+  if (redraw_pending_) {
+    redraw_pending_ = false;
+    ReadSize();
+    renderer_.Invalidate();
+    events.OnResize(columns_, rows_);
+    any = true;
+  }
+  if (!keys_.empty()) {
+    // Swapped out first: a key's handling may wait for more.
+    std::vector<Key> keys;
+    keys.swap(keys_);
+    for (const Key& key : keys) events.OnKey(key);
+    any = true;
+  }
+  return any;
+}
+
+bool TerminalDevice::ReadInput() {
   bool any = false;
   std::uint8_t buffer[4096];
   while (true) {
     const ssize_t n = read(fd_, buffer, sizeof buffer);
     if (n > 0) {
       any = true;
-      events.OnInput(std::span(buffer, static_cast<std::size_t>(n)), Now());
+      const Micros at = Now();
+      const auto bytes = std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n));
+      if (observe_input_) observe_input_(bytes, at);
+      decoded_.clear();
+      decoder_.Feed(bytes, at, decoded_);
+      for (const Key& key : decoded_) {
+        if (keys_.size() < KeyCapacity) keys_.push_back(key);
+      }
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -231,36 +317,27 @@ bool TerminalDevice::ReadInput(Events& events) {
   }
 }
 
-bool TerminalDevice::HandleSignals(Events& events) {
-  bool any = false;
-  bool redraw = false;
+void TerminalDevice::HandleSignals() {
   // Signals that arrive while stopped (a shell's kill of a stopped job
   // sends the signal, then SIGCONT) are seen once continued, so keep
   // looking until nothing more has arrived.
   while (true) {
     CollectSignals();
-    if (!arrived_.Any()) break;
-    any = true;
+    if (!arrived_.Any()) return;
     const ArrivedSignals arrived = std::exchange(arrived_, {});
     if (arrived.terminating != 0) Die(arrived.terminating);
-    if (arrived.interrupt) events.OnBreak();
+    if (arrived.interrupt) break_pending_ = true;
     if (arrived.job == ArrivedSignals::Job::Stop) {
       Suspend();
-      redraw = true;
+      redraw_pending_ = true;
     } else if (arrived.job == ArrivedSignals::Job::Continue) {
       // Stopped by something other than Ctrl-Z: the shell may have
       // changed the modes and drawn over the screen meanwhile.
       TakeTerminal();
-      redraw = true;
+      redraw_pending_ = true;
     }
-    if (arrived.resized) redraw = true;
+    if (arrived.resized) redraw_pending_ = true;
   }
-  if (redraw) {
-    ReadSize();
-    renderer_.Invalidate();
-    events.OnResize(columns_, rows_);
-  }
-  return any;
 }
 
 void TerminalDevice::CollectSignals() {
@@ -269,25 +346,15 @@ void TerminalDevice::CollectSignals() {
 }
 
 void TerminalDevice::Suspend() {
-  HandBack();
-  signals_.StopHere();
+  HandBackBy(Now() + HandBackWait);
+  // A break (or an end) that came meanwhile is acted on instead of the
+  // stop: stopped, the program could not end before it is continued.
+  CollectSignals();
+  if (!break_pending_ && !arrived_.interrupt && arrived_.terminating == 0) signals_.StopHere();
   TakeTerminal();
 }
 
-void TerminalDevice::Wait(std::optional<Micros> deadline, Events& events) {
-  const bool early = DeliverEarlyInput(events);
-  const bool signalled = HandleSignals(events);
-  if (ReadInput(events) || signalled || early) return;
-  if (deadline && *deadline <= Now()) return;
-  while (true) {
-    DeadlineWait::Woken woken;
-    if (!waiter_->Block(fd_, signals_.ReadFd(), deadline, woken)) Fail(woken.failed_call, errno);
-    const bool woken_by_signal = HandleSignals(events);
-    if (woken.hung_up) HangUp();
-    if (ReadInput(events) || woken_by_signal) return;
-    if (woken.deadline) return;
-  }
-}
+// --- Output --------------------------------------------------------------------
 
 void TerminalDevice::Show(const ScreenModel& model) {
   out_.clear();
@@ -298,6 +365,7 @@ void TerminalDevice::Show(const ScreenModel& model) {
     renderer_.Render(view_, out_);
   }
   WriteAll(out_);
+  NoteRestore();
 }
 
 void TerminalDevice::WriteAll(const std::string& bytes) {
@@ -329,7 +397,15 @@ void TerminalDevice::WriteAll(const std::string& bytes) {
           output_dropped_ = true;
           return;
         }
-        continue;  // anything else is acted on after the write
+        if (arrived_.job != ArrivedSignals::Job::None) {
+          // A stop is acted on now, not once the terminal takes output
+          // again, which may be never; the screen is drawn whole after it.
+          output_dropped_ = true;
+          renderer_.Invalidate();
+          HandleSignals();
+          return;
+        }
+        continue;  // a new size is acted on after the write
       case Outcome::TimedOut:
         if (output_flushed_) {
           output_dropped_ = true;
@@ -352,35 +428,39 @@ void TerminalDevice::WriteAll(const std::string& bytes) {
   }
 }
 
+// --- The ways out ----------------------------------------------------------------
+
 void TerminalDevice::Leave() {
   if (!leave_by_) leave_by_ = Now() + HandBackWait;
 }
 
 void TerminalDevice::HangUp() {
   // Nothing can be written any more; only the modes are worth a try.
-  SetModes(fd_, saved_);
+  HandBackBy(Now());
   DieOf(SIGHUP);
 }
 
 void TerminalDevice::Fail(const char* call, int error) {
-  if (IsHangUpError(error)) HangUp();
-  failing_ = true;
+  std::string message = std::string(call) + ": " + std::strerror(error);
+  if (IsHangUpError(error)) {
+    if (!InBackground(fd_)) HangUp();
+    message = BackgroundJobMessage;
+  }
   leave_by_ = Now();  // what cannot be written at once is not waited for
-  HandBack();
-  std::fprintf(stderr, "quorrin: %s: %s\n", call, std::strerror(error));
-  std::exit(1);
+  HandBackBy(*leave_by_);
+  throw TerminalEnd{1, std::move(message)};
 }
 
 void TerminalDevice::Die(int signal) {
   Leave();
-  HandBack();
+  HandBackBy(*leave_by_);
   DieOf(signal);
 }
 
 void TerminalDevice::Exit(int status) {
-  HandBack();
-  if (restore_error_ != 0 && !failing_) Fail("tcsetattr", restore_error_);
-  std::exit(status);
+  const int error = HandBackBy(leave_by_ ? *leave_by_ : Now() + EndWait);
+  if (error != 0) Fail("tcsetattr", error);
+  throw TerminalEnd{status, {}};
 }
 
 }  // namespace quorrin

@@ -1,14 +1,12 @@
 #include "console/terminal/write_fully.hpp"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstddef>
 
 #include "console/terminal/hang_up.hpp"
-#include "console/wait/monotonic_clock.hpp"
+#include "console/wait/deadline_wait.hpp"
 
 namespace quorrin {
 
@@ -27,22 +25,12 @@ WriteResult WriteFully(int fd, std::string_view& bytes, int wake_fd,
       if (IsHangUpError(error)) return {Outcome::HungUp};
       return {Outcome::Failed, "write", error};
     }
-    int timeout = -1;
-    if (deadline) {
-      const Micros left = *deadline - MonotonicMicros();
-      if (left <= 0) return {Outcome::TimedOut};
-      // Rounded up: poll's timeout is in milliseconds.
-      timeout = left / 1000 >= INT_MAX ? INT_MAX : static_cast<int>((left + 999) / 1000);
+    Woken woken;
+    if (!BlockUntil(fd, Readiness::Write, wake_fd, deadline, woken)) {
+      return {Outcome::Failed, "pselect", errno};
     }
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {wake_fd, POLLIN, 0}};
-    const int ready = poll(fds, wake_fd >= 0 ? 2 : 1, timeout);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return {Outcome::Failed, "poll", errno};
-    if (wake_fd >= 0 && (fds[1].revents & POLLIN) != 0) return {Outcome::Woken};
-    if ((fds[0].revents & POLLOUT) == 0 && (fds[0].revents & (POLLHUP | POLLERR)) != 0) {
-      return {Outcome::HungUp};
-    }
-    if ((fds[0].revents & POLLNVAL) != 0) return {Outcome::Failed, "poll", EBADF};
+    if (woken.signal) return {Outcome::Woken};
+    if (woken.deadline) return {Outcome::TimedOut};
   }
   return {Outcome::Written};
 }

@@ -1,5 +1,5 @@
 // Writing all of a buffer to the terminal, which is non-blocking: a full
-// output queue is waited out in poll(), never spun on, and the wait can be
+// output queue is waited out in the device's one wait, never spun on, and it can be
 // cut short by a wake-up descriptor (the signals) or a deadline.
 #pragma once
 

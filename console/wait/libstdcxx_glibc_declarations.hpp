@@ -1,4 +1,4 @@
-// Forced into the portable path's files when they are compiled as plain
+// Forced into the terminal device's files when they are compiled as plain
 // POSIX on glibc (console/CMakeLists.txt). libstdc++ is configured for
 // _GNU_SOURCE, and its <memory> reaches two GNU functions in inline code:
 // syscall() for its futex waits and pthread_cond_clockwait() for its

@@ -269,8 +269,9 @@ void EmulatedScreen::ScanForOsc(unsigned char byte) {
       if (byte == kEsc) osc_scan_ = OscScan::Esc;
       return;
     case OscScan::Esc:
-      if (byte == ']') {
+      if (byte == ']' || byte == 'P') {
         osc_scan_ = OscScan::String;
+        osc_is_dcs_ = byte == 'P';
         osc_body_.clear();
       } else if (byte != kEsc) {
         osc_scan_ = OscScan::Text;
@@ -279,7 +280,7 @@ void EmulatedScreen::ScanForOsc(unsigned char byte) {
     case OscScan::String:
       if (byte == 0x07) {
         osc_scan_ = OscScan::Text;
-        if (osc_sink_) osc_sink_(osc_body_);
+        EndString();
       } else if (byte == kEsc) {
         osc_scan_ = OscScan::StringEsc;
       } else if (osc_body_.size() < 256) {
@@ -288,9 +289,14 @@ void EmulatedScreen::ScanForOsc(unsigned char byte) {
       return;
     case OscScan::StringEsc:
       osc_scan_ = OscScan::Text;
-      if (byte == '\\' && osc_sink_) osc_sink_(osc_body_);
+      if (byte == '\\') EndString();
       return;
   }
+}
+
+void EmulatedScreen::EndString() {
+  const auto& sink = osc_is_dcs_ ? dcs_sink_ : osc_sink_;
+  if (sink) sink(osc_body_);
 }
 
 EmulatedScreen::~EmulatedScreen() {

@@ -105,6 +105,8 @@ class EmulatedScreen {
   // OSC strings libvterm does not act on itself (such as a question for a
   // colour), without their introducer and terminator.
   void OnUnknownOsc(std::function<void(std::string_view)> sink) { osc_sink_ = std::move(sink); }
+  // DCS strings, the same way (libvterm answers no DECRQSS for the cursor).
+  void OnDcs(std::function<void(std::string_view)> sink) { dcs_sink_ = std::move(sink); }
   // The colours to draw with; set it before anything is drawn.
   void SetTheme(const Theme& theme);
   const Theme& CurrentTheme() const { return theme_; }
@@ -151,6 +153,7 @@ class EmulatedScreen {
   // libvterm drops an OSC it does not know when the string comes a byte at
   // a time, so the strings are picked out of the bytes here.
   void ScanForOsc(unsigned char byte);
+  void EndString();
   Rgb8 Drawn(const VTermColor& colour, bool foreground) const;
 
   VTerm* vt_;
@@ -159,6 +162,8 @@ class EmulatedScreen {
   VTermScreenCallbacks callbacks_{};
   std::function<void(std::string_view)> sink_;
   std::function<void(std::string_view)> osc_sink_;
+  std::function<void(std::string_view)> dcs_sink_;
+  bool osc_is_dcs_ = false;
   enum class OscScan { Text, Esc, String, StringEsc } osc_scan_ = OscScan::Text;
   std::string osc_body_;
   Theme theme_;

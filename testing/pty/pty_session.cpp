@@ -34,8 +34,21 @@ struct ShellPlan {
   int stdout_fd = -1;
   int stderr_fd = -1;
   int report_fd = -1;
-  int close_in_shell[2] = {-1, -1};
+  int command_fd = -1;  // the test's commands: kCommandStop, kCommandForeground
+  int close_in_shell[3] = {-1, -1, -1};
 };
+
+// What the test asks the job-control shell to do, a byte each.
+constexpr char kCommandStop = 'z';
+constexpr char kCommandForeground = 'f';
+
+// The shell's SIGCHLD, as a byte on a pipe beside the commands.
+int g_child_changed = -1;
+void OnChildChanged(int) {
+  const int saved = errno;
+  [[maybe_unused]] const ssize_t n = write(g_child_changed, "", 1);
+  errno = saved;
+}
 
 // The session leader of the pty: a minimal job-control shell.
 [[noreturn]] void RunJobShell(const ShellPlan& plan) {
@@ -48,7 +61,14 @@ struct ShellPlan {
   // A shell ignores the keyboard's signals and the job-control ones; this
   // one outlives a hang-up too, to report how the program ended.
   for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP}) signal(sig, SIG_IGN);
-  signal(SIGCHLD, SIG_DFL);
+  int changed[2];
+  if (pipe2(changed, O_CLOEXEC | O_NONBLOCK) < 0) _exit(125);
+  g_child_changed = changed[1];
+  struct sigaction on_child {};
+  on_child.sa_handler = OnChildChanged;
+  sigemptyset(&on_child.sa_mask);
+  on_child.sa_flags = SA_RESTART;
+  sigaction(SIGCHLD, &on_child, nullptr);
 
   const pid_t child = fork();
   if (child < 0) _exit(125);
@@ -63,15 +83,38 @@ struct ShellPlan {
   setpgid(child, child);
   const ShellReport started{kStarted, child};
   WriteAll(plan.report_fd, &started, sizeof started);
+  int commands = plan.command_fd;
   for (;;) {
-    int status = 0;
-    if (waitpid(child, &status, WUNTRACED | WCONTINUED) < 0) {
+    for (;;) {
+      int status = 0;
+      const pid_t changed_pid = waitpid(child, &status, WNOHANG | WUNTRACED | WCONTINUED);
+      if (changed_pid < 0 && errno == EINTR) continue;
+      if (changed_pid < 0) _exit(1);
+      if (changed_pid == 0) break;
+      const ShellReport report{kStatus, status};
+      WriteAll(plan.report_fd, &report, sizeof report);
+      if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
+    }
+    pollfd fds[2] = {{changed[0], POLLIN, 0}, {commands, POLLIN, 0}};
+    if (poll(fds, commands >= 0 ? 2 : 1, -1) < 0) {
       if (errno == EINTR) continue;
       _exit(1);
     }
-    const ShellReport report{kStatus, status};
-    WriteAll(plan.report_fd, &report, sizeof report);
-    if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
+    char drained[64];
+    while (read(changed[0], drained, sizeof drained) > 0) {
+    }
+    if (commands < 0 || (fds[1].revents & (POLLIN | POLLHUP)) == 0) continue;
+    char command = 0;
+    const ssize_t n = read(commands, &command, 1);
+    if (n <= 0) {
+      commands = -1;  // the test has gone; the program is ended anyway
+    } else if (command == kCommandStop) {
+      tcsetpgrp(tty, getpgrp());
+      kill(-child, SIGTSTP);
+    } else if (command == kCommandForeground) {
+      tcsetpgrp(tty, child);
+      kill(-child, SIGCONT);
+    }
   }
 }
 
@@ -204,6 +247,19 @@ Session::Session(int rows, int columns) : screen_(rows, columns) {
     }
   });
   screen_.OnUnknownOsc([this](std::string_view command) { AnswerOsc(command); });
+  screen_.OnDcs([this](std::string_view request) { AnswerDcs(request); });
+}
+
+void Session::AnswerDcs(std::string_view request) {
+  // DECRQSS for the cursor style, as xterm answers it (DECSCUSR's Ps).
+  if (answers_ == TerminalAnswers::Nothing || request != "$q q") return;
+  const int shape = screen_.CursorShape();
+  const int steady = shape == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? 4
+                     : shape == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? 6
+                                                                : 2;
+  const std::string reply =
+      "\x1bP1$r" + std::to_string(screen_.CursorBlinks() ? steady - 1 : steady) + " q\x1b\\";
+  WriteToMaster(reply, '=');
 }
 
 void Session::TypeWhileAsked(std::size_t count) {
@@ -298,14 +354,23 @@ void Session::Launch(const std::string& program, const StartOptions& options) {
     return;
   }
   plan.report_fd = pipe_fds[1];
+  int command_fds[2];
+  if (pipe2(command_fds, O_CLOEXEC) < 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return;
+  }
+  plan.command_fd = command_fds[0];
   plan.close_in_shell[0] = master_;
   plan.close_in_shell[1] = slave_;
+  plan.close_in_shell[2] = command_fds[1];
 
   started_at_ = Clock::now();
   matched_at_ = last_fed_at_ = started_at_;
   shell_pid_ = fork();
   if (shell_pid_ == 0) RunJobShell(plan);
   close(pipe_fds[1]);
+  close(command_fds[0]);
+  commands_ = command_fds[1];
   if (plan.stdout_fd >= 0) close(plan.stdout_fd);
   if (plan.stderr_fd >= 0) close(plan.stderr_fd);
   reports_ = pipe_fds[0];
@@ -329,9 +394,19 @@ Session::~Session() {
     if (!status_) kill(shell_pid_, SIGKILL);
     waitpid(shell_pid_, nullptr, 0);
   }
-  for (const int fd : {master_, slave_, reports_}) {
+  for (const int fd : {master_, slave_, reports_, commands_}) {
     if (fd >= 0) close(fd);
   }
+}
+
+void Session::StopFromShell() {
+  Log('!', "the shell takes the terminal back, then stops the program's group");
+  WriteAll(commands_, &kCommandStop, 1);
+}
+
+void Session::Foreground() {
+  Log('!', "fg: the shell gives the program's group the terminal and continues it");
+  WriteAll(commands_, &kCommandForeground, 1);
 }
 
 void Session::Log(char kind, std::string text) {

@@ -34,8 +34,8 @@ using std::chrono::seconds;
 
 // How the emulated terminal answers the questions a program asks it.
 enum class TerminalAnswers {
-  LikeXterm,         // its colours (OSC 10/11) and device attributes (DA1), as xterm does
-  DeviceAttributes,  // only DA1, as most terminals that keep their colours to themselves
+  LikeXterm,         // its colours (OSC 10/11), cursor style (DECRQSS) and DA1, as xterm does
+  DeviceAttributes,  // DA1 and the cursor style, as terminals that keep their colours to themselves
   Nothing,           // nothing at all, as a serial line or a terminal that is not VT
 };
 
@@ -88,7 +88,13 @@ class Session {
   void Type(std::string_view bytes);
   // Presses a key as the emulated terminal encodes it in its current modes.
   void Press(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
-  void Signal(int signal);       // to the program, like kill(1)
+  void Signal(int signal);  // to the program, like kill(1)
+  // The shell takes the terminal back first, then stops the program's
+  // group: what bash does when a process around the program (an sh) stopped
+  // before the program had handed the terminal back.
+  void StopFromShell();
+  // fg: the shell gives the program's group the terminal and continues it.
+  void Foreground();
   void SignalGroup(int signal);  // to its process group, as the terminal does
   // Changes the window size: the kernel sends SIGWINCH. What the program
   // wrote before is shown first, at the old size.
@@ -172,13 +178,15 @@ class Session {
   // What the terminal sends back on its own, as `answers_` has it.
   void Answer(std::string_view bytes);
   void AnswerOsc(std::string_view command);
+  void AnswerDcs(std::string_view request);
   void TypeWhileAsked(std::size_t count);
   void Log(char kind, std::string text);
 
   EmulatedScreen screen_;
   int master_ = -1;
-  int slave_ = -1;    // kept open: the modes stay readable after the program ends
-  int reports_ = -1;  // from the job-control shell
+  int slave_ = -1;     // kept open: the modes stay readable after the program ends
+  int reports_ = -1;   // from the job-control shell
+  int commands_ = -1;  // to it
   pid_t shell_pid_ = -1;
   pid_t pid_ = -1;
   std::optional<int> status_;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/key_decoder.hpp"
 #include "console/model_console.hpp"
 #include "tests/e2e/player.hpp"
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <span>
 #include <string>
 
 #include "console/terminal/terminal_device.hpp"
@@ -18,13 +19,14 @@
 namespace quorrin {
 namespace {
 
-class Recorder final : public ConsoleDevice::Events {
+// Logs every read as it arrived.
+class Recorder {
  public:
   explicit Recorder(std::ofstream& log) : log_(log) {}
 
   bool Done() const { return done_; }
 
-  void OnInput(std::span<const std::uint8_t> bytes, Micros at) override {
+  void Log(std::span<const std::uint8_t> bytes, Micros at) {
     static constexpr char Hex[] = "0123456789abcdef";
     std::string line = std::to_string(at) + " ";
     for (const std::uint8_t b : bytes) {
@@ -35,15 +37,19 @@ class Recorder final : public ConsoleDevice::Events {
     }
     log_ << line << '\n' << std::flush;
   }
-  void OnKey(Key) override {}
-  void OnBreak() override {}
-  void OnResize(int, int) override {}
-  void OnRepaint() override {}
 
  private:
   std::ofstream& log_;
   std::uint8_t last_ = 0;
   bool done_ = false;
+};
+
+// The keys themselves are not needed: the log is decoded later.
+class IgnoredEvents final : public ConsoleDevice::Events {
+ public:
+  void OnKey(Key) override {}
+  void OnBreak() override {}
+  void OnResize(int, int) override {}
 };
 
 }  // namespace
@@ -68,6 +74,9 @@ int main(int argc, char** argv) {
     ready << "ready\n";
   }
   quorrin::Recorder recorder(log);
-  while (!recorder.Done()) device->Wait(std::nullopt, recorder);
+  device->ObserveInput(
+      [&](std::span<const std::uint8_t> bytes, quorrin::Micros at) { recorder.Log(bytes, at); });
+  quorrin::IgnoredEvents events;
+  while (!recorder.Done()) device->Wait(std::nullopt, events);
   return 0;  // the device hands the terminal back as it is destroyed
 }
