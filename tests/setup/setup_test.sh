@@ -105,7 +105,7 @@ play||no|$play
 play|cmake g++ ncurses-base|no|make pkg-config libncurses-dev
 web-test|$play emscripten node-acorn|no|chromium firefox-esr npm
 web-test|$play emscripten node-acorn|yes|chromium firefox-esr
-dev play|cmake|no|g++ make pkg-config libncurses-dev ncurses-base libgtest-dev libvterm-dev ncurses-term man-db groff-base
+dev play|cmake|no|g++ make pkg-config libncurses-dev ncurses-base libgtest-dev libvterm-dev libfaketime ncurses-term man-db groff-base
 EOF
 
 # The whole list: every package once, and playing asks for none of the
