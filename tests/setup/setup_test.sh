@@ -143,7 +143,7 @@ grep -q " update" <<<"$calls" && fail "setup updated the package lists it had: $
 
 # Without package lists it fetches them first.
 run FAKE_UID=0 FAKE_NO_LISTS=1 FAKE_INSTALLED="$play" dev
-[ "$status" -eq 0 ] && grep -q "^setup: installing 10 packages (8 MB) for the native tests…$" <<<"$out" ||
+[ "$status" -eq 0 ] && grep -q "^setup: installing 12 packages (9 MB) for the native tests…$" <<<"$out" ||
   fail "setup dev as root without package lists: status $status; $out"
 grep -q " update" <<<"$calls" || fail "setup did not fetch the package lists: $calls"
 
