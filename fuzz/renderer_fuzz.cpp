@@ -199,12 +199,26 @@ std::pair<int, int> Size(bool small, std::uint8_t columns, std::uint8_t rows) {
 // ANSI colour index of each PC colour 0..7.
 constexpr int AnsiIndex[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// A renderer as new for `options`, copied from one built once: building
+// one compares each of the 256 glyphs with those before it, which made a
+// third of the time.
+Renderer FreshRenderer(const RenderOptions& options) {
+  static std::vector<std::pair<RenderOptions, Renderer>> built;
+  for (const auto& [built_options, renderer] : built) {
+    if (built_options.utf8 == options.utf8 && built_options.colours == options.colours) {
+      return renderer;
+    }
+  }
+  built.emplace_back(options, Renderer(options));
+  return built.back().second;
+}
+
 class Run {
  public:
   Run(RenderOptions options, int columns, int rows)
       : options_(options),
         model_(columns, rows),
-        renderer_(options),
+        renderer_(FreshRenderer(options)),
         terminal_(model_.Columns(), model_.Rows(), options.utf8) {}
 
   void Apply(std::span<const std::uint8_t> ops) {
@@ -370,6 +384,14 @@ class Run {
 };
 
 }  // namespace
+
+// Each input builds and frees screens of up to 20,000 cells six times over;
+// ASan's default quarantine of 256 MB of freed memory made most of a run's
+// memory, and its fresh pages much of its time. A use after free is still
+// found within the last 16 MB freed, many inputs back.
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=16";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
