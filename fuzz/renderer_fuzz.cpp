@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -156,10 +158,56 @@ NOT_FUZZED std::size_t CheckOutput(std::string_view out, const RenderOptions& op
   return bells;
 }
 
+// libvterm's memory, kept for the next input instead of given back: a
+// large screen's buffers are otherwise mapped, faulted in and unmapped
+// again for every input, which made most of the time of a small one.
+// Blocks come in powers of two, each with its size class in front; libvterm
+// wants them zeroed.
+class VtermMemory {
+ public:
+  static VTermAllocatorFunctions* Functions() {
+    static VTermAllocatorFunctions functions{&Allocate, &Free};
+    return &functions;
+  }
+
+ private:
+  static constexpr std::size_t Header = 16;  // keeps malloc's alignment
+
+  NOT_FUZZED static void* Allocate(std::size_t size, void*) {
+    std::size_t size_class = 4;
+    while ((std::size_t{1} << size_class) < size + Header) ++size_class;
+    std::vector<void*>& free = FreeBlocks()[size_class];
+    void* block = nullptr;
+    if (free.empty()) {
+      block = std::malloc(std::size_t{1} << size_class);
+      if (block == nullptr) return nullptr;
+    } else {
+      block = free.back();
+      free.pop_back();
+    }
+    *static_cast<std::size_t*>(block) = size_class;
+    void* memory = static_cast<char*>(block) + Header;
+    std::memset(memory, 0, size);
+    return memory;
+  }
+
+  NOT_FUZZED static void Free(void* memory, void*) {
+    if (memory == nullptr) return;
+    void* block = static_cast<char*>(memory) - Header;
+    FreeBlocks()[*static_cast<std::size_t*>(block)].push_back(block);
+  }
+
+  static std::vector<void*>* FreeBlocks() {
+    static std::vector<void*> blocks[64];
+    return blocks;
+  }
+};
+
 // libvterm as the terminal the renderer writes to.
 class Terminal {
  public:
-  Terminal(int columns, int rows, bool utf8) : vt_(vterm_new(rows, columns)) {
+  Terminal(int columns, int rows, bool utf8)
+      : vt_(vterm_new_with_allocator(rows, columns, VtermMemory::Functions(), nullptr)) {
     vterm_set_utf8(vt_, utf8 ? 1 : 0);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
