@@ -1,9 +1,11 @@
 // The screen model and the renderer under any sequence of operations.
 //
-// Input: a byte whose low 3 bits pick the render options (0..5 one
-// combination, 6 and 7 every one in turn) and bit 3 a small screen, two
-// bytes for the starting size, then operations, each a byte whose high
-// nibble is the kind and low nibble a parameter (see Apply).
+// Input: a byte whose low 3 bits pick the render options (one of the six
+// combinations, that number modulo 6) and bit 3 a small screen, two bytes
+// for the starting size, then operations, each a byte whose high nibble is
+// the kind and low nibble a parameter (see Apply). One combination an input
+// keeps inputs short to run; the fuzzer keeps inputs of each in its corpus,
+// as the seeds have each of them.
 //
 // Checked: the cursor stays inside the screen; the renderer's bytes hold no
 // control code but ESC, CR, LF, BS and BEL, every ESC starts a well-formed
@@ -197,8 +199,9 @@ class VtermMemory {
     FreeBlocks()[*static_cast<std::size_t*>(block)].push_back(block);
   }
 
+  // Never destroyed: the blocks stay reachable for the leak check at exit.
   static std::vector<void*>* FreeBlocks() {
-    static std::vector<void*> blocks[64];
+    static auto* const blocks = new std::vector<void*>[64];
     return blocks;
   }
 };
@@ -446,14 +449,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned pick = data[0] & 7u;
   const auto [columns, rows] = Size(data[0] & 8u, data[1], data[2]);
   const auto ops = std::span(data + 3, size - 3);
-  unsigned combination = 0;
-  for (bool utf8 : {true, false}) {
-    for (ColourMode colours : {ColourMode::None, ColourMode::Basic8, ColourMode::Bright16}) {
-      if (pick >= 6 || pick == combination) {
-        Run(RenderOptions{utf8, colours}, columns, rows).Apply(ops);
-      }
-      ++combination;
-    }
-  }
+  constexpr ColourMode kColours[] = {ColourMode::None, ColourMode::Basic8, ColourMode::Bright16};
+  const RenderOptions options{pick % 6 < 3, kColours[pick % 3]};
+  Run(options, columns, rows).Apply(ops);
   return 0;
 }
