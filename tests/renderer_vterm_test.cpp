@@ -424,7 +424,10 @@ std::vector<Mode> AllModes() {
                                                         {ColourMode::Indexed256, "Cube256"},
                                                         {ColourMode::Direct, "Direct"}};
   for (const bool utf8 : {true, false}) {
-    for (const auto& [colour, colour_name] : colours) {
+    // Not a structured binding: clang 14 cannot capture one in a lambda.
+    for (const auto& entry : colours) {
+      const ColourMode colour = entry.first;
+      const char* const colour_name = entry.second;
       for (const Backdrop backdrop : {Backdrop::Terminal, Backdrop::PcScreen}) {
         for (const bool erase_fills : {true, false}) {
           const RenderOptions options{utf8, colour, backdrop, erase_fills};
