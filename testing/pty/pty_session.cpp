@@ -39,21 +39,26 @@ struct ShellPlan {
   int close_in_shell[2] = {-1, -1};
 };
 
+// libfaketime's form of `time` on a date of no importance.
+std::string FakedTime(const TimeOfDay& time) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "2000-01-01 %02d:%02d:%02d.%02d", time.hours, time.minutes,
+                time.seconds, time.hundredths);
+  return stamp;
+}
+
 // The environment that makes the program find `time` as the time of day,
 // standing still: libfaketime preloaded, in UTC so that no time zone or
 // change of summer time moves it, with the monotonic clock and the timers
-// on it left real. An address sanitizer's runtime that is a library of its own must
-// come first in the list.
+// on it left real. An address sanitizer's runtime that is a library of its
+// own must come first in the list.
 std::vector<EnvironmentChange> FixedTimeOfDay(const TimeOfDay& time) {
   std::string preload = std::string(QUORRIN_MONOTONIC_TIMERS) + ":" + QUORRIN_FAKETIME_LIBRARY;
   if (const std::string runtime = QUORRIN_SANITIZER_RUNTIME; !runtime.empty()) {
     preload = runtime + ":" + preload;
   }
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "2000-01-01 %02d:%02d:%02d.%02d", time.hours, time.minutes,
-                time.seconds, time.hundredths);
   return {{"LD_PRELOAD", preload},
-          {"FAKETIME", stamp},
+          {"FAKETIME", FakedTime(time)},
           {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
           {"TZ", "UTC0"}};
 }
@@ -296,8 +301,9 @@ void Session::Launch(const std::string& program, const StartOptions& options) {
   if (options.time_of_day) {
     faked_clock_ = true;
     const std::vector<EnvironmentChange> fixed = FixedTimeOfDay(*options.time_of_day);
+    // First, so that the test's own changes win.
     environment.insert(environment.begin(), fixed.begin(), fixed.end());
-    Log('#', std::string("the clock stands at ") + fixed[1].second->c_str() + " UTC");
+    Log('#', "the clock stands at " + FakedTime(*options.time_of_day) + " UTC");
   }
   ProgramCommand command(program, options.arguments, ProgramEnvironment(environment));
   command.ignored_signals = options.ignored_signals;
