@@ -28,6 +28,7 @@ std::vector<int> DigitsAt(const TimeOfDay& time);
 // The first time of day, from midnight on a hundredth at a time, at which a
 // game draws digits that `wanted` accepts.
 std::optional<TimeOfDay> FirstTimeWith(const std::function<bool(const std::vector<int>&)>& wanted);
+// hh:mm:ss.hh
 std::string Describe(const TimeOfDay& time);
 
 // The non-blank cells of `row` are drawn in `colour` on the default background.
