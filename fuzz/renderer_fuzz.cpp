@@ -1,9 +1,11 @@
 // The screen model and the renderer under any sequence of operations.
 //
-// Input: a byte whose low 3 bits pick the render options (0..5 one
-// combination, 6 and 7 every one in turn) and bit 3 a small screen, two
-// bytes for the starting size, then operations, each a byte whose high
-// nibble is the kind and low nibble a parameter (see Apply).
+// Input: a byte whose low 3 bits pick the render options (one of the six
+// combinations, that number modulo 6) and bit 3 a small screen, two bytes
+// for the starting size, then operations, each a byte whose high nibble is
+// the kind and low nibble a parameter (see Apply). One combination an input
+// keeps inputs short to run; the fuzzer keeps inputs of each in its corpus,
+// as the seeds have each of them.
 //
 // Checked: the cursor stays inside the screen; the renderer's bytes hold no
 // control code but ESC, CR, LF, BS and BEL, every ESC starts a well-formed
@@ -15,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -156,10 +160,57 @@ NOT_FUZZED std::size_t CheckOutput(std::string_view out, const RenderOptions& op
   return bells;
 }
 
+// libvterm's memory, kept for the next input instead of given back: a
+// large screen's buffers are otherwise mapped, faulted in and unmapped
+// again for every input, which made most of the time of a small one.
+// Blocks come in powers of two, each with its size class in front; libvterm
+// wants them zeroed.
+class VtermMemory {
+ public:
+  static VTermAllocatorFunctions* Functions() {
+    static VTermAllocatorFunctions functions{&Allocate, &Free};
+    return &functions;
+  }
+
+ private:
+  static constexpr std::size_t Header = 16;  // keeps malloc's alignment
+
+  NOT_FUZZED static void* Allocate(std::size_t size, void*) {
+    std::size_t size_class = 4;
+    while ((std::size_t{1} << size_class) < size + Header) ++size_class;
+    std::vector<void*>& free = FreeBlocks()[size_class];
+    void* block = nullptr;
+    if (free.empty()) {
+      block = std::malloc(std::size_t{1} << size_class);
+      if (block == nullptr) return nullptr;
+    } else {
+      block = free.back();
+      free.pop_back();
+    }
+    *static_cast<std::size_t*>(block) = size_class;
+    void* memory = static_cast<char*>(block) + Header;
+    std::memset(memory, 0, size);
+    return memory;
+  }
+
+  NOT_FUZZED static void Free(void* memory, void*) {
+    if (memory == nullptr) return;
+    void* block = static_cast<char*>(memory) - Header;
+    FreeBlocks()[*static_cast<std::size_t*>(block)].push_back(block);
+  }
+
+  // Never destroyed: the blocks stay reachable for the leak check at exit.
+  static std::vector<void*>* FreeBlocks() {
+    static auto* const blocks = new std::vector<void*>[64];
+    return blocks;
+  }
+};
+
 // libvterm as the terminal the renderer writes to.
 class Terminal {
  public:
-  Terminal(int columns, int rows, bool utf8) : vt_(vterm_new(rows, columns)) {
+  Terminal(int columns, int rows, bool utf8)
+      : vt_(vterm_new_with_allocator(rows, columns, VtermMemory::Functions(), nullptr)) {
     vterm_set_utf8(vt_, utf8 ? 1 : 0);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
@@ -199,12 +250,26 @@ std::pair<int, int> Size(bool small, std::uint8_t columns, std::uint8_t rows) {
 // ANSI colour index of each PC colour 0..7.
 constexpr int AnsiIndex[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// A renderer as new for `options`, copied from one built once: building
+// one compares each of the 256 glyphs with those before it, which made a
+// third of the time.
+Renderer FreshRenderer(const RenderOptions& options) {
+  static std::vector<std::pair<RenderOptions, Renderer>> built;
+  for (const auto& [built_options, renderer] : built) {
+    if (built_options.utf8 == options.utf8 && built_options.colours == options.colours) {
+      return renderer;
+    }
+  }
+  built.emplace_back(options, Renderer(options));
+  return built.back().second;
+}
+
 class Run {
  public:
   Run(RenderOptions options, int columns, int rows)
       : options_(options),
         model_(columns, rows),
-        renderer_(options),
+        renderer_(FreshRenderer(options)),
         terminal_(model_.Columns(), model_.Rows(), options.utf8) {}
 
   void Apply(std::span<const std::uint8_t> ops) {
@@ -371,19 +436,21 @@ class Run {
 
 }  // namespace
 
+// Each input builds and frees screens of up to 20,000 cells six times over;
+// ASan's default quarantine of 256 MB of freed memory made most of a run's
+// memory, and its fresh pages much of its time. A use after free is still
+// found within the last 16 MB freed, many inputs back.
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const unsigned pick = data[0] & 7u;
   const auto [columns, rows] = Size(data[0] & 8u, data[1], data[2]);
   const auto ops = std::span(data + 3, size - 3);
-  unsigned combination = 0;
-  for (bool utf8 : {true, false}) {
-    for (ColourMode colours : {ColourMode::None, ColourMode::Basic8, ColourMode::Bright16}) {
-      if (pick >= 6 || pick == combination) {
-        Run(RenderOptions{utf8, colours}, columns, rows).Apply(ops);
-      }
-      ++combination;
-    }
-  }
+  constexpr ColourMode kColours[] = {ColourMode::None, ColourMode::Basic8, ColourMode::Bright16};
+  const RenderOptions options{pick % 6 < 3, kColours[pick % 3]};
+  Run(options, columns, rows).Apply(ops);
   return 0;
 }

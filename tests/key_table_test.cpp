@@ -78,37 +78,63 @@ TEST(KeyTable, AltOfAKeyIsThePcAltCode) {
   EXPECT_EQ(WithAlt(Key::Char(13)), Key::Char(13));  // Enter stays
 }
 
-TEST(KeyTableDecoding, ATablesBindingWinsOverTheVtForm) {
-  // A made-up terminal whose F1 sends what the VT forms call Up.
-  const KeyTable table({{E + "[A", S(59)}, {E + "[q", S(83)}});
-  EXPECT_EQ(Decode(table, E + "[A" + E + "[q" + E + "[B"), (std::vector<Key>{S(59), S(83), S(80)}));
+// What a terminal's table makes of the bytes, beside the VT forms every
+// terminal is read with.
+struct DecodingCase {
+  const char* name;
+  std::vector<KeyBinding> table;
+  std::string bytes;
+  std::vector<Key> keys;
+};
+
+void PrintTo(const DecodingCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST(KeyTableDecoding, ABindingOutsideTheVtGrammarEndsWhereTheBindingDoes) {
-  // ESC Tab (the Linux console's Shift+Tab) and an rxvt-style $ form.
-  const KeyTable table({{E + "\t", S(15)}, {E + "[3$", S(83)}});
-  EXPECT_EQ(Decode(table, E + "\t" + E + "[3$\r" + E + "[3$"),
-            (std::vector<Key>{S(15), S(83), Key::Char(13), S(83)}));
+class KeyTableDecoding : public testing::TestWithParam<DecodingCase> {};
+
+TEST_P(KeyTableDecoding, GivesTheKeys) {
+  const DecodingCase& c = GetParam();
+  EXPECT_EQ(Decode(KeyTable(c.table), c.bytes), c.keys);
 }
 
-TEST(KeyTableDecoding, EscBeforeABindingIsAltWithItsKey) {
-  const KeyTable table({{E + "[q", S(83)}, {E + "\t", S(15)}});
-  EXPECT_EQ(Decode(table, E + E + "[q"), (std::vector<Key>{S(163)}));
-  EXPECT_EQ(Decode(table, E + E + "\t"), (std::vector<Key>{Key::Char(27), S(15)}));
-}
-
-TEST(KeyTableDecoding, ABindingOthersExtendIsTakenWhenTheTerminalFallsSilent) {
-  const KeyTable table({{E + "[1", S(71)}, {E + "[1;5A", S(141)}});
-  EXPECT_EQ(Decode(table, E + "[1"), (std::vector<Key>{S(71)}));
-  EXPECT_EQ(Decode(table, E + "[1;5A"), (std::vector<Key>{S(141)}));
-}
-
-TEST(KeyTableDecoding, TextStillArrivesAsText) {
-  const KeyTable table({{E + "[A", S(72)}});
-  EXPECT_EQ(Decode(table, "a\xc3\xa9\r"),
-            (std::vector<Key>{Key::Char('a'), Key::Char(130), Key::Char(13)}));
-  EXPECT_EQ(Decode(table, E), (std::vector<Key>{Key::Char(27)}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    , KeyTableDecoding,
+    testing::Values(
+        // A made-up terminal whose F1 sends what the VT forms call Up.
+        DecodingCase{"ATablesBindingWinsOverTheVtForm",
+                     {{E + "[A", S(59)}, {E + "[q", S(83)}},
+                     E + "[A" + E + "[q" + E + "[B",
+                     {S(59), S(83), S(80)}},
+        // ESC Tab (the Linux console's Shift+Tab) and an rxvt-style $ form.
+        DecodingCase{"ABindingOutsideTheVtGrammarEndsWhereTheBindingDoes",
+                     {{E + "\t", S(15)}, {E + "[3$", S(83)}},
+                     E + "\t" + E + "[3$\r" + E + "[3$",
+                     {S(15), S(83), Key::Char(13), S(83)}},
+        DecodingCase{"EscBeforeABindingIsAltWithItsKey",
+                     {{E + "[q", S(83)}, {E + "\t", S(15)}},
+                     E + E + "[q",
+                     {S(163)}},
+        DecodingCase{"EscBeforeABindingWithoutAnAltCodeIsEscThenTheKey",
+                     {{E + "[q", S(83)}, {E + "\t", S(15)}},
+                     E + E + "\t",
+                     {Key::Char(27), S(15)}},
+        DecodingCase{"ABindingOthersExtendIsTakenWhenTheTerminalFallsSilent",
+                     {{E + "[1", S(71)}, {E + "[1;5A", S(141)}},
+                     E + "[1",
+                     {S(71)}},
+        DecodingCase{"TheLongerBindingWhenItsBytesCome",
+                     {{E + "[1", S(71)}, {E + "[1;5A", S(141)}},
+                     E + "[1;5A",
+                     {S(141)}},
+        DecodingCase{"TextStillArrivesAsText",
+                     {{E + "[A", S(72)}},
+                     "a\xc3\xa9\r",
+                     {Key::Char('a'), Key::Char(130), Key::Char(13)}},
+        DecodingCase{"ALoneEscStillArrivesAsEsc", {{E + "[A", S(72)}}, E, {Key::Char(27)}}),
+    [](const testing::TestParamInfo<DecodingCase>& param) {
+      return std::string(param.param.name);
+    });
 
 }  // namespace
 }  // namespace quorrin

@@ -1,11 +1,19 @@
-// Byte-exact output of the renderer for the operations the game performs.
+// The renderer's bytes where the bytes are the point: the reset of the
+// first clear, the colours handed back, the form of each colour mode, the
+// glyphs of each character set, the bells, and moves that some terminals
+// take differently. Every other update is held to the screen it must show
+// and its byte budget (renderer_budget_test.cpp, renderer_vterm_test.cpp).
 #include "console/renderer.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/screen_model.hpp"
 
@@ -59,122 +67,6 @@ TEST_F(RendererTest, FirstClearResetsColoursAndErasesTheWholeScreen) {
   EXPECT_EQ(Cleared(), "");  // nothing changed
 }
 
-TEST_F(RendererTest, DigitShownAndClearedAgain) {
-  Cleared();
-  EXPECT_EQ(Colour(White), "");  // no glyph needs it yet
-  EXPECT_EQ(Text("5"), "\x1b[97m5");
-  EXPECT_EQ(After([](ScreenModel& m) { m.EndLine(); }), "\r\n");
-  // Blanking one cell beats erasing the screen.
-  EXPECT_EQ(Cleared(), "\x1bM \r");
-  // The same colour again needs no SGR.
-  EXPECT_EQ(Text("7"), "7");
-}
-
-TEST_F(RendererTest, EchoAndLineInputErase) {
-  Cleared();
-  Colour(Yellow);
-  EXPECT_EQ(Text("3"), "\x1b[93m3");
-  EXPECT_EQ(Text("4"), "4");
-  EXPECT_EQ(Text("\b \b"), "\b \b");
-  Colour(DefaultForeground);
-  EXPECT_EQ(Text("x"), "\x1b[mx");
-  // A blank needs no colour of its own.
-  Colour(Red);
-  EXPECT_EQ(Text(" "), " ");
-}
-
-TEST_F(RendererTest, CheapestMotion) {
-  Cleared();
-  Colour(White);
-  EXPECT_EQ(Text("abc"), "\x1b[97mabc");
-  EXPECT_EQ(Text("\r"), "\r");
-  // Cells that already show the right glyph are written again where that
-  // is shorter than stepping over them; blanks in any colour.
-  EXPECT_EQ(Text("abX"), "abX");
-  EXPECT_EQ(Text("  Y"), "  Y");
-  EXPECT_EQ(Text("\b\b\b\b"), "\rab");
-  EXPECT_EQ(Text("\b"), "\b");
-  EXPECT_EQ(Text("\b"), "\r");
-  EXPECT_EQ(Text("\n\n"), "\n\n");
-  EXPECT_EQ(Text("\r\n\n\nd"), "\n\n\nd");
-  EXPECT_EQ(After([](ScreenModel& m) {
-              for (int i = 0; i < 19; ++i) m.EndLine();
-              m.Put('e');
-            }),
-            "\x1b[25He");
-  EXPECT_EQ(Text("\b\b"), "\r");  // the model stops at column 1
-}
-
-TEST_F(RendererTest, TailsAreErasedWithEl) {
-  Cleared();
-  Text("hello world");
-  EXPECT_EQ(Text("\rhi"), "\rhi");  // only the 'i' differs
-  EXPECT_EQ(Text("\rhi         "), "\x1b[K\x1b[9C");
-  EXPECT_EQ(After([](ScreenModel& m) {
-              m.Clear();
-              m.Put('f');
-            }),
-            "\rf \b");
-}
-
-TEST_F(RendererTest, TitleRedrawAndClear) {
-  Cleared();
-  const auto title = [](ScreenModel& m) {
-    m.Clear();
-    m.EndLine();
-    const auto line = [&](std::uint8_t fg, std::string_view text) {
-      m.SetForeground(fg);
-      for (char c : text) m.Put(static_cast<std::uint8_t>(c));
-      m.EndLine();
-    };
-    line(Green, "                        Vorlentis PRESENTS...");
-    line(Red, "                    Quorrin version 1.0");
-    m.EndLine();
-    m.EndLine();
-    m.EndLine();
-    line(Blue, "                             By: Tuvrest");
-  };
-  const std::string expected =
-      "\n\x1b[24C\x1b[32mVorlentis PRESENTS..."
-      "\n\x1b[25D\x1b[31mQuorrin version 1.0"
-      "\x1b[7;30H\x1b[34mBy: Tuvrest"
-      "\r\n";
-  EXPECT_EQ(After(title), expected);
-  renderer_.Invalidate();
-  EXPECT_EQ(After([](ScreenModel&) {}), "\x1b[H\x1b[J" + expected);
-  // Erasing below the home position beats the diff.
-  EXPECT_EQ(After([](ScreenModel& m) {
-              m.Clear();
-              m.Put('f');
-            }),
-            "\x1b[H\x1b[Jf");
-}
-
-TEST_F(RendererTest, ScrollAtTheBottomIsLineFeeds) {
-  Cleared();
-  for (int i = 0; i < 24; ++i) EXPECT_EQ(After([](ScreenModel& m) { m.EndLine(); }), "\n");
-  EXPECT_EQ(Text("a"), "a");
-  EXPECT_EQ(After([](ScreenModel& m) { m.EndLine(); }), "\n\r");
-  EXPECT_EQ(After([](ScreenModel& m) {
-              m.EndLine();
-              m.EndLine();
-            }),
-            "\n\n");
-  EXPECT_EQ(model_.RowText(21), "a");
-}
-
-TEST_F(RendererTest, LastColumnIsLeftByCarriageReturn) {
-  model_ = ScreenModel(3, 2);
-  Cleared();
-  // The terminal holds the cursor in the last column; the renderer does
-  // not rely on where it is.
-  EXPECT_EQ(Text("abc"), "abc\r\n");
-  EXPECT_EQ(Text("\b\b"), "");  // the model's cursor stays in column 1
-  // Written at the bottom, the model scrolls: so does the terminal.
-  EXPECT_EQ(Text("def"), "def\n\r");
-  EXPECT_EQ(model_.RowText(0), "def");
-}
-
 TEST_F(RendererTest, CursorBackOnTheLastColumnJustWritten) {
   model_ = ScreenModel(4, 2);
   Cleared();
@@ -214,41 +106,101 @@ TEST_F(RendererTest, ResizeRepaintsAtTheNewSize) {
   EXPECT_EQ(After([](ScreenModel&) {}), "\x1b[H\x1b[Ja");
 }
 
-class NoColourRendererTest : public RendererTest {
- protected:
-  NoColourRendererTest() : RendererTest({true, ColourMode::None}) {}
+// One renderer with other options: what it sends at each step, each step a
+// change of the model (or the colours handed back, with `restore`).
+struct Step {
+  std::function<void(ScreenModel&)> change;
+  std::optional<std::string> expected;  // unset: not the point of the case
+  bool restore = false;
 };
 
-TEST_F(NoColourRendererTest, SendsNoSgr) {
-  EXPECT_EQ(Cleared(), "\x1b[H\x1b[J");
-  Colour(Green);
-  EXPECT_EQ(Text("x"), "x");
-  Colour(Yellow);
-  EXPECT_EQ(Text("\ry"), "\ry");
-  EXPECT_EQ(Restored(), "");
+struct OptionsCase {
+  const char* name;
+  RenderOptions options;
+  std::vector<Step> steps;
+};
+
+void PrintTo(const OptionsCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-class Basic8RendererTest : public RendererTest {
- protected:
-  Basic8RendererTest() : RendererTest({true, ColourMode::Basic8}) {}
-};
+class RendererOptionsTest : public testing::TestWithParam<OptionsCase> {};
 
-TEST_F(Basic8RendererTest, BrightColoursAreBold) {
-  Cleared();
-  const struct {
-    std::uint8_t fg;
-    const char* expected;
-  } cases[] = {
+TEST_P(RendererOptionsTest, SendsTheBytesOfItsMode) {
+  const OptionsCase& c = GetParam();
+  Renderer renderer(c.options);
+  ScreenModel model(80, 25);
+  for (std::size_t i = 0; i < c.steps.size(); ++i) {
+    const Step& step = c.steps[i];
+    std::string out;
+    if (step.restore) {
+      renderer.Restore(out);
+    } else {
+      step.change(model);
+      renderer.Render(model, out);
+    }
+    if (step.expected) {
+      EXPECT_EQ(out, *step.expected) << "step " << i + 1;
+    }
+  }
+}
+
+std::function<void(ScreenModel&)> Put(std::string_view text, std::optional<std::uint8_t> fg = {}) {
+  return [text, fg](ScreenModel& m) {
+    if (fg) m.SetForeground(*fg);
+    for (char c : text) m.Put(static_cast<std::uint8_t>(c));
+  };
+}
+
+const auto Clear = [](ScreenModel& m) { m.Clear(); };
+
+std::vector<Step> BrightColoursAreBold() {
+  std::vector<Step> steps = {{Clear, std::nullopt}};
+  const std::pair<std::uint8_t, const char*> cases[] = {
       {Yellow, "\x1b[1;33mx"},  {Cyan, "\x1b[0;36mx"}, {Green, "\x1b[32mx"},
       {LightGreen, "\x1b[1mx"}, {Green, "\x1b[22mx"},  {DefaultForeground, "\x1b[mx"},
       {White, "\x1b[1;37mx"},
   };
-  for (const auto& c : cases) {
-    Colour(c.fg);
-    EXPECT_EQ(Text("x"), c.expected) << "colour " << int{c.fg};
-  }
-  EXPECT_EQ(Restored(), "\x1b[0m");
+  for (const auto& [fg, expected] : cases) steps.push_back({Put("x", fg), expected});
+  steps.push_back({nullptr, "\x1b[0m", true});
+  return steps;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , RendererOptionsTest,
+    testing::Values(
+        // Without colours: no SGR at all, not even the reset or the hand-back.
+        OptionsCase{"NoColourSendsNoSgr",
+                    {true, ColourMode::None},
+                    {{Clear, "\x1b[H\x1b[J"},
+                     {Put("x", Green), "x"},
+                     {Put("\ry", Yellow), "\ry"},
+                     {nullptr, "", true}}},
+        OptionsCase{
+            "Basic8BrightColoursAreBold", {true, ColourMode::Basic8}, BrightColoursAreBold()},
+        // Bold off with SGR 22, not 0, which would drop the black.
+        OptionsCase{"PcScreenBasic8BoldOffKeepsTheBlack",
+                    {true, ColourMode::Basic8, Backdrop::PcScreen},
+                    {{[](ScreenModel& m) {
+                        m.Clear();
+                        Put("a", Yellow)(m);
+                        Put("b", Green)(m);
+                      },
+                      "\x1b[0;40m\x1b[H\x1b[J\x1b[1;33ma\x1b[22;32mb"}}},
+        OptionsCase{"Utf8Glyphs",
+                    {true, ColourMode::Bright16},
+                    {{Clear, std::nullopt},
+                     {Put("\x01\x1b\x7f\xff\x00"sv), "\u263a\u2190\u2302\u00a0 "},
+                     {Put("\x0b\x0c\x09"sv), "\u2642\u2640\u25cb"}}},
+        OptionsCase{"AsciiStandIns",
+                    {false, ColourMode::Bright16},
+                    {{Clear, std::nullopt},
+                     {Put("\x01\x1b\x7f\xff\x00"sv), "o<^  "},
+                     {Put("\x0b\x0c\x09"sv), "mfo"},
+                     {Put("\r\n\x01"sv), "\r\no"},
+                     // 9 is drawn as 'o' like 1: only the 'z' is new.
+                     {Put("\r\x09z"sv), "z"}}}),
+    [](const testing::TestParamInfo<OptionsCase>& param) { return std::string(param.param.name); });
 
 // On a light or unknown background the PC's black screen is drawn under
 // everything; with 256 or direct colours in the PC's own colours.
@@ -341,39 +293,6 @@ TEST(DarkBackgroundRendererTest, ManyColoursSendTheBytesOfSixteen) {
   const std::string sixteen = play(ColourMode::Bright16);
   EXPECT_EQ(play(ColourMode::Indexed256), sixteen);
   EXPECT_EQ(play(ColourMode::Direct), sixteen);
-}
-
-TEST(PcScreenBasic8RendererTest, BoldOffKeepsTheBlack) {
-  Renderer renderer({true, ColourMode::Basic8, Backdrop::PcScreen});
-  ScreenModel model(80, 25);
-  std::string out;
-  model.Clear();
-  model.SetForeground(Yellow);
-  model.Put('a');
-  model.SetForeground(Green);
-  model.Put('b');
-  renderer.Render(model, out);
-  EXPECT_EQ(out, "\x1b[0;40m\x1b[H\x1b[J\x1b[1;33ma\x1b[22;32mb");
-}
-
-class AsciiRendererTest : public RendererTest {
- protected:
-  AsciiRendererTest() : RendererTest({false, ColourMode::Bright16}) {}
-};
-
-TEST_F(RendererTest, Utf8Glyphs) {
-  Cleared();
-  EXPECT_EQ(Text("\x01\x1b\x7f\xff\x00"sv), "\u263a\u2190\u2302\u00a0 ");
-  EXPECT_EQ(Text("\x0b\x0c\x09"sv), "\u2642\u2640\u25cb");
-}
-
-TEST_F(AsciiRendererTest, StandIns) {
-  Cleared();
-  EXPECT_EQ(Text("\x01\x1b\x7f\xff\x00"sv), "o<^  ");
-  EXPECT_EQ(Text("\x0b\x0c\x09"sv), "mfo");
-  // 9 is drawn as 'o' like 1: only the 'z' is new.
-  EXPECT_EQ(Text("\r\n\x01"sv), "\r\no");
-  EXPECT_EQ(Text("\r\x09z"sv), "z");
 }
 
 }  // namespace

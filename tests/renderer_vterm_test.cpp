@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "console/cp437.hpp"
 #include "console/renderer.hpp"
@@ -111,7 +113,7 @@ class Emulator {
 };
 
 struct Mode {
-  const char* name;
+  std::string name;
   RenderOptions options;
   int operations;
 };
@@ -388,7 +390,8 @@ TEST_P(RendererVtermTest, EmulatedScreenFollowsTheModel) {
   }
 }
 
-const Mode Modes[] = {
+// The modes the game meets most, with more operations.
+const Mode ListedModes[] = {
     {"Utf8Colour", {true, ColourMode::Bright16}, 3000},
     {"Utf8Basic8", {true, ColourMode::Basic8}, 800},
     {"Utf8NoColour", {true, ColourMode::None}, 800},
@@ -399,7 +402,7 @@ const Mode Modes[] = {
     {"Utf8ColourOnPcScreen", {true, ColourMode::Bright16, Backdrop::PcScreen}, 1500},
     {"Utf8Cube256OnPcScreen", {true, ColourMode::Indexed256, Backdrop::PcScreen}, 1500},
     {"Utf8DirectOnPcScreen", {true, ColourMode::Direct, Backdrop::PcScreen}, 800},
-    {"Utf8Cube256OnTerminal", {true, ColourMode::Indexed256}, 400},
+    {"Utf8Cube256OnDark", {true, ColourMode::Indexed256}, 400},
     // GNU screen: erases leave the terminal's own background.
     {"Utf8ColourOnPcScreenWithoutBce",
      {true, ColourMode::Bright16, Backdrop::PcScreen, false},
@@ -407,22 +410,53 @@ const Mode Modes[] = {
     {"Utf8Cube256OnPcScreenWithoutBce",
      {true, ColourMode::Indexed256, Backdrop::PcScreen, false},
      800},
-    {"Utf8ColourOnTerminalWithoutBce",
+    {"Utf8ColourOnDarkWithoutBce",
      {true, ColourMode::Bright16, Backdrop::Dark, false},
      400},
 };
+
+// The listed modes, then every other combination of the options.
+std::vector<Mode> AllModes() {
+  std::vector<Mode> modes(std::begin(ListedModes), std::end(ListedModes));
+  const std::pair<ColourMode, const char*> colours[] = {{ColourMode::None, "NoColour"},
+                                                        {ColourMode::Basic8, "Basic8"},
+                                                        {ColourMode::Bright16, "Colour"},
+                                                        {ColourMode::Indexed256, "Cube256"},
+                                                        {ColourMode::Direct, "Direct"}};
+  for (const bool utf8 : {true, false}) {
+    // Not a structured binding: clang 14 cannot capture one in a lambda.
+    for (const auto& entry : colours) {
+      const ColourMode colour = entry.first;
+      const char* const colour_name = entry.second;
+      for (const Backdrop backdrop : {Backdrop::Dark, Backdrop::PcScreen}) {
+        for (const bool erase_fills : {true, false}) {
+          const RenderOptions options{utf8, colour, backdrop, erase_fills};
+          const bool listed = std::any_of(modes.begin(), modes.end(), [&](const Mode& m) {
+            return m.options.utf8 == utf8 && m.options.colours == colour &&
+                   m.options.backdrop == backdrop && m.options.erase_fills == erase_fills;
+          });
+          if (listed) continue;
+          modes.push_back({std::string(utf8 ? "Utf8" : "Ascii") + colour_name +
+                               (backdrop == Backdrop::PcScreen ? "OnPcScreen" : "OnDark") +
+                               (erase_fills ? "" : "WithoutBce"),
+                           options, 400});
+        }
+      }
+    }
+  }
+  return modes;
+}
 
 const Size Sizes[] = {{80, 25}, {40, 20}, {100, 30}, {1, 1}, {2, 3}};
 
 std::string CaseName(const testing::TestParamInfo<RendererVtermTest::ParamType>& param) {
   const Mode& mode = std::get<0>(param.param);
   const Size& size = std::get<1>(param.param);
-  return std::string(mode.name) + "_" + std::to_string(size.columns) + "x" +
-         std::to_string(size.rows);
+  return mode.name + "_" + std::to_string(size.columns) + "x" + std::to_string(size.rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RendererVtermTest,
-                         testing::Combine(testing::ValuesIn(Modes), testing::ValuesIn(Sizes)),
+                         testing::Combine(testing::ValuesIn(AllModes()), testing::ValuesIn(Sizes)),
                          CaseName);
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <semaphore.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
@@ -48,6 +50,30 @@ void OnChildChanged(int) {
   const int saved = errno;
   [[maybe_unused]] const ssize_t n = write(g_child_changed, "", 1);
   errno = saved;
+}
+
+// libfaketime's form of `time` on a date of no importance.
+std::string FakedTime(const TimeOfDay& time) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "2000-01-01 %02d:%02d:%02d.%02d", time.hours, time.minutes,
+                time.seconds, time.hundredths);
+  return stamp;
+}
+
+// The environment that makes the program find `time` as the time of day,
+// standing still: libfaketime preloaded, in UTC so that no time zone or
+// change of summer time moves it, with the monotonic clock, which the
+// program's waits run on, left real. An address sanitizer's runtime that is a library of its
+// own must come first in the list.
+std::vector<EnvironmentChange> FixedTimeOfDay(const TimeOfDay& time) {
+  std::string preload = std::string(QUORRIN_FAKETIME_LIBRARY);
+  if (const std::string runtime = QUORRIN_SANITIZER_RUNTIME; !runtime.empty()) {
+    preload = runtime + ":" + preload;
+  }
+  return {{"LD_PRELOAD", preload},
+          {"FAKETIME", FakedTime(time)},
+          {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+          {"TZ", "UTC0"}};
 }
 
 // The session leader of the pty: a minimal job-control shell.
@@ -327,7 +353,15 @@ void Session::Launch(const std::string& program, const StartOptions& options) {
   }
   key_modes_at_start_ = screen_.KeyModes();
 
-  ProgramCommand command(program, options.arguments, ProgramEnvironment(options.environment));
+  std::vector<EnvironmentChange> environment = options.environment;
+  if (options.time_of_day) {
+    faked_clock_ = true;
+    const std::vector<EnvironmentChange> fixed = FixedTimeOfDay(*options.time_of_day);
+    // First, so that the test's own changes win.
+    environment.insert(environment.begin(), fixed.begin(), fixed.end());
+    Log('#', "the clock stands at " + FakedTime(*options.time_of_day) + " UTC");
+  }
+  ProgramCommand command(program, options.arguments, ProgramEnvironment(environment));
   command.ignored_signals = options.ignored_signals;
   ShellPlan plan;
   plan.command = &command;
@@ -396,6 +430,13 @@ Session::~Session() {
   }
   for (const int fd : {master_, slave_, reports_, commands_}) {
     if (fd >= 0) close(fd);
+  }
+  // libfaketime's shared memory and semaphore, named by the program's pid,
+  // which it removes itself only when it exits normally.
+  if (faked_clock_ && pid_ > 0) {
+    const std::string pid = std::to_string(pid_);
+    shm_unlink(("/faketime_shm_" + pid).c_str());
+    sem_unlink(("/faketime_sem_" + pid).c_str());
   }
 }
 

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/console_device.hpp"
 #include "testing/pty/emulated_screen.hpp"
 #include "testing/pty/pseudo_terminal.hpp"
 
@@ -65,6 +66,10 @@ struct StartOptions {
   // Signals the program inherits as ignored, as from nohup or a shell
   // without job control.
   std::vector<int> ignored_signals;
+  // The time of day the program finds, standing still (libfaketime), so
+  // what it draws from the clock is known in advance; the monotonic clock
+  // it waits by stays real. Unset: the real clock.
+  std::optional<TimeOfDay> time_of_day;
 };
 
 // A program's wait status in words, e.g. "exited with status 0".
@@ -204,6 +209,7 @@ class Session {
   TerminalAnswers answers_ = TerminalAnswers::LikeXterm;
   std::string typed_while_asked_;
   std::size_t bytes_shown_ = 0;
+  bool faked_clock_ = false;  // libfaketime was preloaded
   std::vector<LogEntry> log_;
 };
 

@@ -47,7 +47,7 @@ bool LoneGlyphAtHome(const EmulatedScreen& screen) {
 constexpr double kReadable = 4.5;
 constexpr double kTitleFloor = 1.5;
 
-class BackdropTest : public E2eTest, public testing::WithParamInterface<BackdropCase> {};
+class BackdropTest : public PlayerTest, public testing::WithParamInterface<BackdropCase> {};
 
 TEST_P(BackdropTest, EveryTextReadableAndTypedKeysArrive) {
   const BackdropCase& c = GetParam();
@@ -59,9 +59,9 @@ TEST_P(BackdropTest, EveryTextReadableAndTypedKeysArrive) {
   // the title's wait, then the level and Enter for the prompt.
   const std::string keys = "x9\r";
   if (c.asks) options.typed_while_asked = keys;
-  Session& game = Launch(kProgram, options);
+  Player& player = Play(options);
 
-  Player player(game);
+  Session& game = player.Game();
   ASSERT_TRUE(player.SeeTitle());
   if (!c.asks) game.Type(keys);
   const double title_ms = std::chrono::duration<double, std::milli>(game.MatchedAfter()).count();
@@ -156,13 +156,13 @@ testing::AssertionResult AllOnBlack(const EmulatedScreen& screen) {
   return testing::AssertionSuccess();
 }
 
-class LightRedrawTest : public E2eTest {};
+class LightRedrawTest : public PlayerTest {};
 
 TEST_F(LightRedrawTest, ResizeAndSuspendRedrawOnThePcScreen) {
   StartOptions options;
   options.theme = XtermLightTheme();
-  Session& game = Launch(kProgram, options);
-  Player player(game);
+  Player& player = Play(options);
+  Session& game = player.Game();
   ASSERT_TRUE(player.SeeTitle());
   EXPECT_TRUE(AllOnBlack(game.Screen()));
 

@@ -8,14 +8,13 @@
 namespace quorrin::e2e {
 namespace {
 
-class CrashTest : public E2eTest, public testing::WithParamInterface<int> {};
+class CrashTest : public PlayerTest, public testing::WithParamInterface<int> {};
 
 TEST_P(CrashTest, RestoresTheTerminalAndDiesOfTheSignal) {
   const int signal = GetParam();
-  Session& game = Launch(kProgram);
-  Player player(game);
-  ASSERT_TRUE(player.PassTitle());
-  ASSERT_TRUE(player.ChooseLevel("11"));
+  Player& player = Play();
+  Session& game = player.Game();
+  ASSERT_TRUE(player.StartAtLevel("11"));
   ASSERT_TRUE(game.WaitFor("the first digit, with the cursor below it", [&] {
     return LoneDigit(game.Screen(), kWhite).has_value() && game.Screen().Cursor() == Position{2, 1};
   }));

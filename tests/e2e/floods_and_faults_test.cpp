@@ -108,7 +108,7 @@ const std::vector<std::pair<int, std::string>> kTitle = {
 // queue (letters only, so the prompt will echo them and wait for more), and
 // the rest would complete the speed line again and again if the queue kept
 // them.
-class PasteTest : public E2eTest {
+class PasteTest : public PlayerTest {
  protected:
   static constexpr std::size_t kPasteBytes = 1 << 20;
   static constexpr std::size_t kChunkBytes = 64 << 10;
@@ -152,8 +152,8 @@ class PasteTest : public E2eTest {
 };
 
 TEST_F(PasteTest, AMebibyteDuringTheTitleKeepsAFullQueueAndCtrlCStillEndsTheGame) {
-  Session& game = Launch(kProgram, MeasuredOptions());
-  Player player(game);
+  Player& player = Play(MeasuredOptions());
+  Session& game = player.Game();
   ASSERT_TRUE(player.SeeTitle());
   const auto title_seen = Clock::now();
   const Memory before = MemoryOf(game.Pid());
@@ -205,8 +205,8 @@ TEST_F(PasteTest, AMebibyteDuringTheTitleKeepsAFullQueueAndCtrlCStillEndsTheGame
 // Ctrl-C at the end of the paste, in the middle of the title pause: the
 // break does not wait for the pause, however many keys are queued.
 TEST_F(PasteTest, CtrlCAtTheEndOfAMebibyteEndsTheTitlePauseAtOnce) {
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(player.SeeTitle());
   const auto title_seen = Clock::now();
   std::string paste = Paste();
@@ -281,12 +281,12 @@ std::string LongLine() {
   return line;
 }
 
-class GarbageTest : public E2eTest, public testing::WithParamInterface<Garbage> {};
+class GarbageTest : public PlayerTest, public testing::WithParamInterface<Garbage> {};
 
 TEST_P(GarbageTest, NothingOfItShowsAndTheGamePlaysAtTheLevelTyped) {
   const Garbage& garbage = GetParam();
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(player.PassTitle());
   if (!garbage.before.empty()) {
     game.Type(garbage.before);
@@ -344,14 +344,14 @@ void PrintTo(const LateAnswer& answer, std::ostream* out) {
   *out << answer.name;
 }
 
-class LateAnswerTest : public E2eTest, public testing::WithParamInterface<LateAnswer> {};
+class LateAnswerTest : public PlayerTest, public testing::WithParamInterface<LateAnswer> {};
 
 TEST_P(LateAnswerTest, IsNoKeyAndTheTitleStillWaits) {
   const LateAnswer& answer = GetParam();
   StartOptions options;
   options.environment = answer.environment;
-  Session& game = Launch(kProgram, options);
-  Player player(game);
+  Player& player = Play(options);
+  Session& game = player.Game();
   ASSERT_TRUE(player.SeeTitle());
   const auto title_at = Clock::now();
   for (std::size_t i = 0; i < answer.parts.size(); ++i) {
@@ -396,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Storms of resizes and suspends ---------------------------------------------
 
-class StormTest : public E2eTest {
+class StormTest : public PlayerTest {
  protected:
   // Ctrl-Z, a check of the terminal while the game is stopped, perhaps a
   // resize meanwhile, and SIGCONT.
@@ -438,8 +438,8 @@ class StormTest : public E2eTest {
 // whole at the last size; then a storm during the first digit, down to a
 // single cell, and the round still passes.
 TEST_F(StormTest, ResizesAndSuspendsDuringTheTitleAndAPresentation) {
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(player.SeeTitle());
   std::vector<std::pair<int, int>> title_sizes;
   for (int i = 0; i < 30; ++i) {
@@ -495,8 +495,8 @@ TEST_F(StormTest, ResizesAndSuspendsDuringTheTitleAndAPresentation) {
 // SIGTERM is not lost behind them. The output is not read meanwhile, so
 // the game is blocked writing its redraws too.
 TEST_F(StormTest, SigtermAfterAFloodOfResizesEndsTheGame) {
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(player.PassTitle());
   ASSERT_TRUE(player.TypeLevel("1"));
   game.Note("100,000 SIGWINCH, then SIGTERM");
@@ -512,10 +512,9 @@ TEST_F(StormTest, SigtermAfterAFloodOfResizesEndsTheGame) {
 // the shell's fg gives, must be enough: the stops are not played again one
 // by one, each stopping the game anew.
 TEST_F(StormTest, StopsAndContinuesCollapseToTheLast) {
-  Session& game = Launch(kProgram);
-  Player player(game);
-  ASSERT_TRUE(player.PassTitle());
-  ASSERT_TRUE(player.ChooseLevel("0"));  // each digit for a second
+  Player& player = Play();
+  Session& game = player.Game();
+  ASSERT_TRUE(player.StartAtLevel("0"));  // each digit for a second
   std::optional<int> first;
   ASSERT_TRUE(game.WaitFor("the first digit",
                            [&] { return (first = LoneDigit(game.Screen(), kWhite)).has_value(); }));
@@ -549,12 +548,12 @@ TEST_F(StormTest, StopsAndContinuesCollapseToTheLast) {
 
 // A shell's "kill %1" on a stopped job sends the signal and then SIGCONT:
 // the signal must not be lost in the resume.
-class SignalWhileStoppedTest : public E2eTest, public testing::WithParamInterface<int> {};
+class SignalWhileStoppedTest : public PlayerTest, public testing::WithParamInterface<int> {};
 
 TEST_P(SignalWhileStoppedTest, EndsTheGameOnceContinued) {
   const int signal = GetParam();
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(player.PassTitle());
   ASSERT_TRUE(player.TypeLevel("1"));
   game.Type("\x1a");
@@ -589,12 +588,12 @@ void PrintTo(const ClosedWindow& closed, std::ostream* out) {
   *out << closed.name;
 }
 
-class ClosedWindowTest : public E2eTest, public testing::WithParamInterface<ClosedWindow> {};
+class ClosedWindowTest : public PlayerTest, public testing::WithParamInterface<ClosedWindow> {};
 
 TEST_P(ClosedWindowTest, TheGameEndsPromptlyAndLeavesNoProcess) {
   const Moment moment = GetParam().moment;
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(player.SeeTitle());
   if (moment != Moment::kTitlePause) {
     game.Type(" ");

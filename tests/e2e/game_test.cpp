@@ -4,13 +4,12 @@
 namespace quorrin::e2e {
 namespace {
 
-class GameTest : public E2eTest {};
+class GameTest : public PlayerTest {};
 
 TEST_F(GameTest, BotPassesRoundsAtLevelNineThenAWrongKeyEndsWithTheScore) {
-  Session& game = Launch(kProgram);
-  Player player(game);
-  ASSERT_TRUE(player.PassTitle());
-  ASSERT_TRUE(player.ChooseLevel("9"));
+  Player& player = Play();
+  Session& game = player.Game();
+  ASSERT_TRUE(player.StartAtLevel("9"));
   constexpr int kPassed = 4;
   for (int round = 1; round <= kPassed; ++round) {
     ASSERT_TRUE(player.WatchRound(round));
@@ -36,10 +35,9 @@ TEST_F(GameTest, BotPassesRoundsAtLevelNineThenAWrongKeyEndsWithTheScore) {
 // Pace 0: each digit exists only between the bytes that draw it and those
 // that clear it, so the bot catches it from the output as it is drawn.
 TEST_F(GameTest, BotWinsAllTwentySixRoundsAtLevelTen) {
-  Session& game = Launch(kProgram);
-  Player player(game);
-  ASSERT_TRUE(player.PassTitle());
-  ASSERT_TRUE(player.ChooseLevel("10"));
+  Player& player = Play();
+  Session& game = player.Game();
+  ASSERT_TRUE(player.StartAtLevel("10"));
   for (int round = 1; round <= 26; ++round) {
     ASSERT_TRUE(player.WatchRound(round)) << "in round " << round;
     ASSERT_TRUE(player.AnswerRound(true)) << "in round " << round;

@@ -5,11 +5,11 @@
 namespace quorrin::e2e {
 namespace {
 
-class KeysTest : public E2eTest {};
+class KeysTest : public PlayerTest {};
 
 TEST_F(KeysTest, KeysTypedDuringTheTitlePauseReachThePrompt) {
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(player.SeeTitle());
   // "x" ends the title's wait; the level and its Enter wait for the prompt.
   game.Type("x9\r");
@@ -30,8 +30,8 @@ TEST_F(KeysTest, KeysTypedDuringTheTitlePauseReachThePrompt) {
 // title, the prompt keeps 126 characters (a line's limit) and ignores the
 // rest, and nothing blocks.
 TEST_F(KeysTest, AHugePasteDuringTheTitleNeitherBlocksNorBreaksTheGame) {
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(player.SeeTitle());
   game.Type(std::string(std::size_t{1} << 20, '7'));
   ASSERT_TRUE(game.WaitFor(
@@ -51,8 +51,8 @@ TEST_F(KeysTest, AHugePasteDuringTheTitleNeitherBlocksNorBreaksTheGame) {
 // No flow control: Ctrl-S reaches the line input (it erases the last
 // character) instead of stopping the output, and Ctrl-Q is ignored.
 TEST_F(KeysTest, CtrlSAndCtrlQReachTheGame) {
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(player.PassTitle());
   game.Type("12");
   ASSERT_TRUE(game.WaitFor("\"12\" at the prompt", [&] {
@@ -76,70 +76,55 @@ TEST_F(KeysTest, CtrlSAndCtrlQReachTheGame) {
 }
 
 // A key that is not a digit matches a 0, so each special key is tried where
-// the sequence holds a 0: Esc (echoed as its CP437 glyph), Backspace (its
-// echo at column 1 shows nothing), then a cursor key, which must count as
-// two keys: 0, and its scan code 72 ('H'), which counts as a 0 too. The
-// digits are random, so the bot waits for 0s to come up; a game in which
-// none comes early enough is played out and another one started.
+// the sequence holds a 0, in a game whose digits begin 0, 0, 0 and then one
+// that is not: Esc in round 1 (echoed as its CP437 glyph); Backspace in
+// round 2 (its echo at column 1 shows nothing), which must be one key, as
+// the 0 typed after it passes the round; and in round 3 a cursor key, which
+// must count as two keys: 0, and its scan code 72 ('H'), which counts as a
+// 0 too, so a 0 typed after it passes the round. In round 4 the cursor key
+// falls on the third 0 and the fourth digit, which its 'H' does not match.
 TEST_F(KeysTest, EscAndBackspaceAreOneKeyEachAndACursorKeyIsTwoZeros) {
-  for (int attempt = 1; attempt <= 3; ++attempt) {
-    Session& game = Launch(kProgram);
-    Player player(game);
-    ASSERT_TRUE(player.PassTitle());
-    ASSERT_TRUE(player.ChooseLevel("10"));
-    enum class Next { kEsc, kBackspace, kCursorKey, kNothing } next = Next::kEsc;
-    int round = 1;
-    for (; round <= 26 && next != Next::kNothing; ++round) {
-      ASSERT_TRUE(player.WatchRound(round));
-      const std::vector<int> digits = player.Sequence();
-      for (int j = 0; j < round; ++j) {
-        const bool zero = digits[static_cast<std::size_t>(j)] == 0;
-        if (zero && next == Next::kEsc) {
-          game.Note("Esc where the digit is 0");
-          game.Press(VTERM_KEY_ESCAPE);
-          ASSERT_TRUE(player.SeeEcho(U'\u2190'));
-          ASSERT_TRUE(player.SeeClear());
-          next = Next::kBackspace;
-        } else if (zero && next == Next::kBackspace) {
-          // Nothing to see: the next key's echo shows it was a single key.
-          game.Note("Backspace where the digit is 0");
-          game.Press(VTERM_KEY_BACKSPACE);
-          next = Next::kCursorKey;
-        } else if (zero && next == Next::kCursorKey && j + 1 < round) {
-          game.Note("Up where the digit is 0, followed by digit " +
-                    std::to_string(digits[static_cast<std::size_t>(j) + 1]));
-          game.Press(VTERM_KEY_UP);
-          ASSERT_TRUE(player.SeeEcho(U'H')) << "the cursor key's second code";
-          if (digits[static_cast<std::size_t>(j) + 1] != 0) {
-            ASSERT_TRUE(player.SeeScore(round - 1));
-            EXPECT_TRUE(ExitedWith(game.WaitForExit(), 0));
-            EXPECT_TRUE(HandsTerminalBack(game));
-            return;
-          }
-          ASSERT_TRUE(player.SeeClear());
-          ++j;
-          next = Next::kNothing;
-        } else {
-          ASSERT_TRUE(
-              player.TypeAndSeeEcho(static_cast<char>('0' + digits[static_cast<std::size_t>(j)])));
-          ASSERT_TRUE(player.SeeClear());
-        }
-      }
-    }
-    if (next == Next::kNothing) {
-      // The cursor key took two positions and the round still passed.
-      if (round <= 26) {
-        ASSERT_TRUE(player.WatchRound(round));
-        ASSERT_TRUE(player.MissWith(WrongKeyFor(player.Sequence()[0]), round - 1));
-      }
-      EXPECT_TRUE(ExitedWith(game.WaitForExit(), 0));
-      EXPECT_TRUE(HandsTerminalBack(game));
-      return;
-    }
-    game.Note("not enough 0s came up in this game");
-    EXPECT_TRUE(ExitedWith(game.WaitForExit(), 0));
+  const std::optional<TimeOfDay> time = FirstTimeWith([](const std::vector<int>& digits) {
+    return digits[0] == 0 && digits[1] == 0 && digits[2] == 0 && digits[3] != 0;
+  });
+  ASSERT_TRUE(time.has_value()) << "no time of day gives a game that begins with three 0s";
+  StartOptions options;
+  options.time_of_day = *time;
+  Player& player = Play(options);
+  Session& game = player.Game();
+  ASSERT_TRUE(player.StartAtLevel("10"));
+
+  ASSERT_TRUE(player.WatchRound(1));
+  game.Note("Esc for the first 0");
+  game.Press(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(player.SeeEcho(U'\u2190'));
+  ASSERT_TRUE(player.SeeClear());
+
+  ASSERT_TRUE(player.WatchRound(2));
+  game.Note("Backspace for the first 0, then 0 for the second");
+  game.Press(VTERM_KEY_BACKSPACE);
+  ASSERT_TRUE(player.TypeAndSeeEcho('0'));
+  ASSERT_TRUE(player.SeeClear());
+
+  ASSERT_TRUE(player.WatchRound(3));
+  game.Note("Up for the first two 0s, then 0 for the third");
+  game.Press(VTERM_KEY_UP);
+  ASSERT_TRUE(player.SeeEcho(U'H')) << "the cursor key's second code";
+  ASSERT_TRUE(player.SeeClear());
+  ASSERT_TRUE(player.TypeAndSeeEcho('0'));
+  ASSERT_TRUE(player.SeeClear());
+
+  ASSERT_TRUE(player.WatchRound(4));
+  game.Note("0, 0, then Up for the third 0 and the fourth digit");
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(player.TypeAndSeeEcho('0'));
+    ASSERT_TRUE(player.SeeClear());
   }
-  GTEST_SKIP() << "three games in a row had too few 0s early on to try the keys";
+  game.Press(VTERM_KEY_UP);
+  ASSERT_TRUE(player.SeeEcho(U'H')) << "the cursor key's second code";
+  ASSERT_TRUE(player.SeeScore(3));
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(), 0));
+  EXPECT_TRUE(HandsTerminalBack(game));
 }
 
 // Outside a UTF-8 locale typed bytes are Latin-1 and the screen shows ASCII
@@ -148,8 +133,8 @@ TEST_F(KeysTest, EscAndBackspaceAreOneKeyEachAndACursorKeyIsTwoZeros) {
 TEST_F(KeysTest, WithoutUtf8TypedLatin1EchoesAsAnAsciiStandIn) {
   StartOptions options;
   options.environment = {{"LANG", "C"}, {"LC_ALL", "C"}};
-  Session& game = Launch(kProgram, options);
-  Player player(game);
+  Player& player = Play(options);
+  Session& game = player.Game();
   ASSERT_TRUE(player.PassTitle());
   game.Type("\xe9");
   ASSERT_TRUE(game.WaitFor("the stand-in echoed on row 2", [&] {

@@ -1,6 +1,49 @@
 #include "tests/e2e/player.hpp"
 
+#include <cstdio>
+
+#include "console/generator.hpp"
+
 namespace quorrin::e2e {
+
+std::vector<int> DigitsAt(const TimeOfDay& time) {
+  Generator generator;
+  generator.Seed(Generator::SeedFromTime(time));
+  std::vector<int> digits;
+  for (int i = 0; i < 26; ++i) digits.push_back(generator.Below(10));
+  return digits;
+}
+
+std::optional<TimeOfDay> FirstTimeWith(const std::function<bool(const std::vector<int>&)>& wanted) {
+  for (int hours = 0; hours < 24; ++hours) {
+    for (int minutes = 0; minutes < 60; ++minutes) {
+      for (int second = 0; second < 60; ++second) {
+        for (int hundredths = 0; hundredths < 100; ++hundredths) {
+          const TimeOfDay time{hours, minutes, second, hundredths};
+          if (wanted(DigitsAt(time))) return time;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::string Describe(const TimeOfDay& time) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", time.hours, time.minutes, time.seconds,
+                time.hundredths);
+  return text;
+}
+
+namespace {
+
+std::string DigitText(const std::vector<int>& digits) {
+  std::string text;
+  for (int d : digits) text += static_cast<char>('0' + d);
+  return text;
+}
+
+}  // namespace
 
 testing::AssertionResult RowInColour(const EmulatedScreen& screen, int row, int colour) {
   for (int c = 1; c <= screen.Columns(); ++c) {
@@ -35,6 +78,10 @@ char WrongKeyFor(int digit) {
   return static_cast<char>('0' + (digit + 1) % 10);
 }
 
+Player::Player(Session& session, std::optional<TimeOfDay> time) : game_(session), time_(time) {
+  if (time_) expected_ = DigitsAt(*time_);
+}
+
 testing::AssertionResult Player::SeeTitle() {
   const std::vector<std::pair<int, std::string>> title = {
       {2, std::string(kTitleGreen)}, {3, std::string(kTitleRed)}, {7, std::string(kTitleBlue)}};
@@ -57,6 +104,11 @@ testing::AssertionResult Player::PassTitle() {
   if (auto title = SeeTitle(); !title) return title;
   game_.Type(" ");
   return SeePrompt();
+}
+
+testing::AssertionResult Player::StartAtLevel(std::string_view level) {
+  if (auto title = PassTitle(); !title) return title;
+  return ChooseLevel(level);
 }
 
 testing::AssertionResult Player::TypeLevel(std::string_view level) {
@@ -92,12 +144,14 @@ testing::AssertionResult Player::WatchRound(int round, Clock::duration per_digit
     if (!cleared) return cleared;
   }
   if (!std::equal(sequence_.begin(), sequence_.end(), shown.begin())) {
-    std::string before;
-    std::string now;
-    for (int d : sequence_) before += static_cast<char>('0' + d);
-    for (int d : shown) now += static_cast<char>('0' + d);
-    return testing::AssertionFailure() << "round " << round << " showed " << now
-                                       << ", but the earlier rounds had shown " << before;
+    return testing::AssertionFailure()
+           << "round " << round << " showed " << DigitText(shown)
+           << ", but the earlier rounds had shown " << DigitText(sequence_);
+  }
+  if (!expected_.empty() && !std::equal(shown.begin(), shown.end(), expected_.begin())) {
+    return testing::AssertionFailure()
+           << "round " << round << " showed " << DigitText(shown) << ", but a game started at "
+           << Describe(*time_) << " draws " << DigitText(expected_);
   }
   sequence_ = shown;
   return testing::AssertionSuccess();
@@ -150,6 +204,15 @@ testing::AssertionResult Player::MissWith(char key, int score) {
   game_.Note(std::string("miss with ") + key);
   if (auto echo = TypeAndSeeEcho(key); !echo) return echo;
   return SeeScore(score);
+}
+
+Player& PlayerTest::Play(StartOptions options) {
+  if (!options.time_of_day) options.time_of_day = kStartTime;
+  const TimeOfDay time = *options.time_of_day;
+  Session& session = Launch(kProgram, std::move(options));
+  session.Note("the digits of " + Describe(time) + ": " + DigitText(DigitsAt(time)));
+  players_.push_back(std::make_unique<Player>(session, time));
+  return *players_.back();
 }
 
 }  // namespace quorrin::e2e

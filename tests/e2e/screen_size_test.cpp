@@ -13,11 +13,11 @@
 namespace quorrin::e2e {
 namespace {
 
-class ScreenSizeTest : public E2eTest {};
+class ScreenSizeTest : public PlayerTest {};
 
 TEST_F(ScreenSizeTest, AfterAShrinkAndAGrowDuringTheTitleTheWholeTitleShowsAgain) {
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(player.SeeTitle());
   const Snapshot title = game.Screen().Take();
 
@@ -49,13 +49,13 @@ struct HugeCase {
   bool at_start;
 };
 
-class HugeWindowTest : public E2eTest, public testing::WithParamInterface<HugeCase> {};
+class HugeWindowTest : public PlayerTest, public testing::WithParamInterface<HugeCase> {};
 
 TEST_P(HugeWindowTest, TheGameGoesOnAndCtrlCEndsIt) {
   StartOptions options;
   if (GetParam().at_start) options.reported_size = std::pair{65535, 65535};
-  Session& game = Launch(kProgram, options);
-  Player player(game);
+  Player& player = Play(options);
+  Session& game = player.Game();
   ASSERT_TRUE(player.SeeTitle());
   if (!GetParam().at_start) {
     const std::size_t shown = game.BytesShown();
@@ -95,7 +95,7 @@ struct ScratchFile {
 
 // dumb, which Emacs' shell buffers set, and a printing terminal's entry,
 // which ncurses refuses to set up at all.
-class NoCursorTest : public E2eTest, public testing::WithParamInterface<std::string> {};
+class NoCursorTest : public PlayerTest, public testing::WithParamInterface<std::string> {};
 
 TEST_P(NoCursorTest, ATerminalThatCannotPlaceTheCursorGetsOneLineAndNothingWritten) {
   const ScratchFile errors;
@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(, NoCursorTest, testing::Values("dumb", "dumb-emacs-ans
 // The PC's cursor is a blinking underline; a stop hands the terminal's own
 // back, and the continued game takes the underline again.
 TEST_F(ScreenSizeTest, TheCursorIsThePcsUnderlineWhileTheGameHasTheTerminal) {
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(player.SeeTitle());
   EXPECT_EQ(game.Screen().CursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
   EXPECT_TRUE(game.Screen().CursorBlinks());

@@ -4,11 +4,11 @@
 namespace quorrin::e2e {
 namespace {
 
-class TitleTest : public E2eTest {};
+class TitleTest : public PlayerTest {};
 
 TEST_F(TitleTest, TitleInColourThenAfterSevenSecondsThePromptInWhite) {
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(player.SeeTitle());
   EXPECT_TRUE(RowInColour(game.Screen(), 2, kGreen));
   EXPECT_TRUE(RowInColour(game.Screen(), 3, kRed));
@@ -44,14 +44,14 @@ void PrintTo(const ColourCase& colours, std::ostream* out) {
   *out << colours.name;
 }
 
-class ColourModeTest : public E2eTest, public testing::WithParamInterface<ColourCase> {};
+class ColourModeTest : public PlayerTest, public testing::WithParamInterface<ColourCase> {};
 
 TEST_P(ColourModeTest, TitleAndPromptInTheColoursTheTerminalHas) {
   const ColourCase& colours = GetParam();
   StartOptions options;
   options.environment = colours.environment;
-  Session& game = Launch(kProgram, options);
-  Player player(game);
+  Player& player = Play(options);
+  Session& game = player.Game();
   ASSERT_TRUE(player.SeeTitle());
   EXPECT_TRUE(RowInColour(game.Screen(), 2, colours.green));
   EXPECT_TRUE(RowInColour(game.Screen(), 3, colours.red));

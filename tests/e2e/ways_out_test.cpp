@@ -15,18 +15,18 @@ enum class Phase {
 
 testing::AssertionResult Reach(Player& player, Phase phase) {
   Session& game = player.Game();
-  if (auto prompt = player.PassTitle(); !prompt) return prompt;
   switch (phase) {
     case Phase::kPrompt:
+      if (auto prompt = player.PassTitle(); !prompt) return prompt;
       return player.TypeLevel("1");
     case Phase::kLongPause:
-      if (auto level = player.ChooseLevel("11"); !level) return level;
+      if (auto level = player.StartAtLevel("11"); !level) return level;
       return game.WaitFor("the first digit, with the cursor below it", [&] {
         return LoneDigit(game.Screen(), kWhite).has_value() &&
                game.Screen().Cursor() == Position{2, 1};
       });
     case Phase::kKeyWait:
-      if (auto level = player.ChooseLevel("10"); !level) return level;
+      if (auto level = player.StartAtLevel("10"); !level) return level;
       return player.WatchRound(1);
   }
   return testing::AssertionFailure() << "unknown phase";
@@ -48,12 +48,12 @@ void PrintTo(const WayOut& way, std::ostream* out) {
   *out << way.name;
 }
 
-class WaysOutTest : public E2eTest, public testing::WithParamInterface<WayOut> {};
+class WaysOutTest : public PlayerTest, public testing::WithParamInterface<WayOut> {};
 
 TEST_P(WaysOutTest, EndsWithItsStatusAndHandsTheTerminalBack) {
   const WayOut& way = GetParam();
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(Reach(player, way.phase));
   const Snapshot before = game.Screen().Take();
 
@@ -101,12 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
 // Every signal whose default action ends a process, during the title: the
 // game hands the terminal back and then ends by that same signal, so that
 // its parent (make, xargs, a shell loop) sees how it ended.
-class TerminatingSignalTest : public E2eTest, public testing::WithParamInterface<int> {};
+class TerminatingSignalTest : public PlayerTest, public testing::WithParamInterface<int> {};
 
 TEST_P(TerminatingSignalTest, DuringTheTitleHandsTheTerminalBackAndEndsByTheSignal) {
   const int signal = GetParam();
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(player.SeeTitle());
   game.Signal(signal);
   EXPECT_TRUE(EndedBySignal(game.WaitForExit(seconds(5)), signal));
@@ -123,14 +123,14 @@ INSTANTIATE_TEST_SUITE_P(, TerminatingSignalTest,
 
 // A signal the game inherited as ignored (nohup, a job started without job
 // control) stays ignored: the game goes on, and Ctrl-C still ends it.
-class InheritedIgnoreTest : public E2eTest, public testing::WithParamInterface<int> {};
+class InheritedIgnoreTest : public PlayerTest, public testing::WithParamInterface<int> {};
 
 TEST_P(InheritedIgnoreTest, LeavesTheSignalIgnored) {
   const int signal = GetParam();
   StartOptions options;
   options.ignored_signals = {signal};
-  Session& game = Launch(kProgram, options);
-  Player player(game);
+  Player& player = Play(options);
+  Session& game = player.Game();
   ASSERT_TRUE(Reach(player, Phase::kPrompt));
   game.Signal(signal);
   game.Type("0");
@@ -159,12 +159,12 @@ void PrintTo(const BlockedEnd& end, std::ostream* out) {
   *out << end.name;
 }
 
-class BlockedOutputTest : public E2eTest, public testing::WithParamInterface<BlockedEnd> {};
+class BlockedOutputTest : public PlayerTest, public testing::WithParamInterface<BlockedEnd> {};
 
 TEST_P(BlockedOutputTest, EndsTheGameAtOnceAndHandsTheModesBack) {
   const BlockedEnd& end = GetParam();
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(Reach(player, Phase::kPrompt));
   game.StopOutput();
   // Redraws that the terminal cannot take: the game blocks in its write.
@@ -194,11 +194,11 @@ INSTANTIATE_TEST_SUITE_P(, BlockedOutputTest,
 
 // The terminal window closed under the game: it must end (not spin on a
 // dead terminal) as SIGHUP ends a process, though it cannot restore anything.
-class HangUpTest : public E2eTest {};
+class HangUpTest : public PlayerTest {};
 
 TEST_F(HangUpTest, ClosingTheWindowEndsTheGameBySighup) {
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(Reach(player, Phase::kKeyWait));
   game.HangUp();
   EXPECT_TRUE(EndedBySignal(game.WaitForExit(seconds(5)), SIGHUP));
@@ -206,7 +206,7 @@ TEST_F(HangUpTest, ClosingTheWindowEndsTheGameBySighup) {
 
 // Ctrl-Z: the terminal is handed back while the game is stopped, the shell
 // writes on it, and SIGCONT brings the game's screen and modes back.
-class SuspendTest : public E2eTest {
+class SuspendTest : public PlayerTest {
  protected:
   testing::AssertionResult StopAndContinue(Session& game) {
     const termios game_modes = game.Modes();
@@ -250,8 +250,8 @@ class SuspendTest : public E2eTest {
 };
 
 TEST_F(SuspendTest, AtThePromptTheLineTypedSoFarSurvives) {
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(Reach(player, Phase::kPrompt));
   ASSERT_TRUE(StopAndContinue(game));
   game.Type("0");
@@ -267,8 +267,8 @@ TEST_F(SuspendTest, AtThePromptTheLineTypedSoFarSurvives) {
 }
 
 TEST_F(SuspendTest, WhileWaitingForAKeyTheGameGoesOn) {
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(Reach(player, Phase::kKeyWait));
   ASSERT_TRUE(StopAndContinue(game));
   ASSERT_TRUE(player.AnswerRound(false));
@@ -282,20 +282,20 @@ TEST_F(SuspendTest, WhileWaitingForAKeyTheGameGoesOn) {
 // The keyboard modes: keypad-transmit (on xterm-256color: application
 // cursor keys and keypad) and Alt as ESC while the game runs, and Alt's
 // setting handed back exactly as the terminal had it, whichever it was.
-class KeyModesTest : public E2eTest, public testing::WithParamInterface<bool> {
+class KeyModesTest : public PlayerTest, public testing::WithParamInterface<bool> {
  protected:
-  Session& LaunchWithAltSetting() {
+  Player& PlayWithAltSetting() {
     StartOptions options;
     options.shell_text = std::string(GetParam() ? "\x1b[?1036h" : "\x1b[?1036l") + "$ quorrin\r\n";
-    return Launch(kProgram, options);
+    return Play(options);
   }
 };
 
 constexpr KeyModesState kGameKeyModes{true, true, true};
 
 TEST_P(KeyModesTest, AreTheGamesWhileItRunsAndTheTerminalsAfterABreak) {
-  Session& game = LaunchWithAltSetting();
-  Player player(game);
+  Player& player = PlayWithAltSetting();
+  Session& game = player.Game();
   ASSERT_TRUE(Reach(player, Phase::kPrompt));
   EXPECT_EQ(DescribeKeyModesDifference(kGameKeyModes, game.Screen().KeyModes()), "");
   game.Type("\x03");
@@ -306,8 +306,8 @@ TEST_P(KeyModesTest, AreTheGamesWhileItRunsAndTheTerminalsAfterABreak) {
 // Stopped by something other than Ctrl-Z, the game hands nothing back, so
 // once continued it must not save its own Alt setting over the terminal's.
 TEST_P(KeyModesTest, StopAndContinueWithoutCtrlZKeepsTheTerminalsSetting) {
-  Session& game = LaunchWithAltSetting();
-  Player player(game);
+  Player& player = PlayWithAltSetting();
+  Session& game = player.Game();
   ASSERT_TRUE(Reach(player, Phase::kPrompt));
   game.Signal(SIGSTOP);
   ASSERT_TRUE(game.WaitForStop());

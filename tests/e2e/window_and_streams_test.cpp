@@ -8,11 +8,11 @@
 namespace quorrin::e2e {
 namespace {
 
-class WindowTest : public E2eTest {};
+class WindowTest : public PlayerTest {};
 
 TEST_F(WindowTest, ResizesMidGameLeaveNoGarbageAndTheGameGoesOn) {
-  Session& game = Launch(kProgram);
-  Player player(game);
+  Player& player = Play();
+  Session& game = player.Game();
   ASSERT_TRUE(player.PassTitle());
   ASSERT_TRUE(player.TypeLevel("1"));
 
@@ -50,7 +50,7 @@ TEST_F(WindowTest, ResizesMidGameLeaveNoGarbageAndTheGameGoesOn) {
   EXPECT_TRUE(HandsTerminalBack(game));
 }
 
-class StreamsTest : public E2eTest {};
+class StreamsTest : public PlayerTest {};
 
 // A file that is gone when the test is over, whichever way it ends.
 struct ScratchFile {
@@ -69,10 +69,9 @@ TEST_F(StreamsTest, WithStandardOutputInAFileTheGamePlaysOnTheTerminalAndTheFile
   const ScratchFile output;
   StartOptions options;
   options.stdout_path = output.path;
-  Session& game = Launch(kProgram, options);
-  Player player(game);
-  ASSERT_TRUE(player.PassTitle());
-  ASSERT_TRUE(player.ChooseLevel("10"));
+  Player& player = Play(options);
+  Session& game = player.Game();
+  ASSERT_TRUE(player.StartAtLevel("10"));
   ASSERT_TRUE(player.WatchRound(1));
   ASSERT_TRUE(player.MissWith(WrongKeyFor(player.Sequence()[0]), 0));
   EXPECT_TRUE(ExitedWith(game.WaitForExit(), 0));

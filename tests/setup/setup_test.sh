@@ -110,7 +110,7 @@ play||no|$play
 play|cmake g++ ncurses-base|no|make pkg-config libncurses-dev
 web-test|$play emscripten node-acorn|no|chromium firefox-esr npm
 web-test|$play emscripten node-acorn|yes|chromium firefox-esr
-dev play|cmake|no|g++ make pkg-config libncurses-dev ncurses-base libgtest-dev libvterm-dev ncurses-term man-db groff-base
+dev play|cmake|no|g++ make pkg-config libncurses-dev ncurses-base libgtest-dev libvterm-dev libfaketime ncurses-term man-db groff-base
 EOF
 
 # The whole list: every package once, and playing asks for none of the
@@ -166,7 +166,7 @@ grep -q " update" <<<"$calls" && fail "setup updated the package lists it had: $
 
 # Without package lists it fetches them first.
 run FAKE_UID=0 FAKE_NO_LISTS=1 FAKE_INSTALLED="$play" dev
-[ "$status" -eq 0 ] && grep -q "^setup: installing 10 packages (8 MB) for the native tests…$" <<<"$out" ||
+[ "$status" -eq 0 ] && grep -q "^setup: installing 12 packages (9 MB) for the native tests…$" <<<"$out" ||
   fail "setup dev as root without package lists: status $status; $out"
 grep -q " update" <<<"$calls" || fail "setup did not fetch the package lists: $calls"
 
