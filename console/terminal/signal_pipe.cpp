@@ -30,10 +30,14 @@ constexpr std::array TerminatingSignals = {
 #endif
 };
 
-constexpr std::size_t OtherSignalCount = 4;
+// SIGTTIN and SIGTTOU come when the program touches the terminal from the
+// background, as in the moment between a shell taking the terminal back and
+// its SIGTSTP arriving: caught, they are a stop like Ctrl-Z, so the terminal
+// is handed back first instead of the kernel stopping the program as it is.
+constexpr std::size_t OtherSignalCount = 6;
 constexpr std::array<int, TerminatingSignals.size() + OtherSignalCount> CaughtSignals = [] {
-  std::array<int, TerminatingSignals.size() + OtherSignalCount> all{SIGINT, SIGTSTP, SIGCONT,
-                                                                    SIGWINCH};
+  std::array<int, TerminatingSignals.size() + OtherSignalCount> all{
+      SIGINT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH};
   for (std::size_t i = 0; i < TerminatingSignals.size(); ++i) {
     all[OtherSignalCount + i] = TerminatingSignals[i];
   }
@@ -76,7 +80,7 @@ bool NonBlockingPipe(int fds[2]) {
 
 void OnSignal(int signal) {
   const int saved_errno = errno;
-  if (signal == SIGTSTP) {
+  if (signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU) {
     g_job.store(Job::Stop);
   } else if (signal == SIGCONT) {
     g_job.store(Job::Continue);

@@ -17,7 +17,7 @@ struct ArrivedSignals {
 
   bool interrupt = false;  // SIGINT: the break key
   int terminating = 0;     // a signal that ends the program; 0 for none
-  Job job = Job::None;     // the last of SIGTSTP and SIGCONT
+  Job job = Job::None;     // the last stop (SIGTSTP, SIGTTIN, SIGTTOU) or SIGCONT
   bool resized = false;    // SIGWINCH
 
   bool Any() const { return interrupt || terminating != 0 || job != Job::None || resized; }

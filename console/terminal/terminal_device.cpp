@@ -310,7 +310,9 @@ bool TerminalDevice::ReadInput() {
       }
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
+    // A signal is seen by the loop first: reading again from the background
+    // would only raise SIGTTIN again.
+    if (n < 0 && errno == EINTR) return any;
     if (n < 0 && errno == EAGAIN) return any;
     if (n == 0) HangUp();  // end of file: the terminal is gone
     Fail("read", errno);
@@ -350,7 +352,12 @@ void TerminalDevice::Suspend() {
   // A break (or an end) that came meanwhile is acted on instead of the
   // stop: stopped, the program could not end before it is continued.
   CollectSignals();
-  if (!break_pending_ && !arrived_.interrupt && arrived_.terminating == 0) signals_.StopHere();
+  if (!break_pending_ && !arrived_.interrupt && arrived_.terminating == 0) {
+    // This stop answers every stop that came during the hand-back: kept,
+    // one would stop the program again as soon as it is continued.
+    arrived_.job = ArrivedSignals::Job::None;
+    signals_.StopHere();
+  }
   TakeTerminal();
 }
 

@@ -19,7 +19,12 @@ WriteResult WriteFully(int fd, std::string_view& bytes, int wake_fd,
       bytes.remove_prefix(static_cast<std::size_t>(n));
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
+    // A caller that wakes for signals looks at them first: a write from
+    // the background would only raise SIGTTOU again.
+    if (n < 0 && errno == EINTR) {
+      if (wake_fd >= 0) return {Outcome::Woken};
+      continue;
+    }
     if (n == 0 || errno != EAGAIN) {
       const int error = n == 0 ? EIO : errno;
       if (IsHangUpError(error)) return {Outcome::HungUp};
