@@ -36,8 +36,8 @@ constexpr std::array TerminatingSignals = {
 // is handed back first instead of the kernel stopping the program as it is.
 constexpr std::size_t OtherSignalCount = 6;
 constexpr std::array<int, TerminatingSignals.size() + OtherSignalCount> CaughtSignals = [] {
-  std::array<int, TerminatingSignals.size() + OtherSignalCount> all{
-      SIGINT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH};
+  std::array<int, TerminatingSignals.size() + OtherSignalCount> all{SIGINT,  SIGTSTP, SIGTTIN,
+                                                                    SIGTTOU, SIGCONT, SIGWINCH};
   for (std::size_t i = 0; i < TerminatingSignals.size(); ++i) {
     all[OtherSignalCount + i] = TerminatingSignals[i];
   }
