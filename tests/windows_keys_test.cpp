@@ -69,10 +69,10 @@ TEST(WindowsKeys, KeysWithoutACharacterGiveTheirScanCodeWithEachModifier) {
 }
 
 TEST(WindowsKeys, TheKeypadIsTheCursorBlockWithoutNumLockAndDigitsWithIt) {
-  EXPECT_EQ(Press(0x24, 71), Scan(71));              // 7 as Home
-  EXPECT_EQ(Press(0x28, 80, 0, Ctrl), Scan(145));    // 2 as Ctrl+Down
-  EXPECT_EQ(Press(0x2E, 83), Scan(83));              // . as Del
-  EXPECT_EQ(Press(0x0C, 76), Scan(76));              // 5, VK_CLEAR
+  EXPECT_EQ(Press(0x24, 71), Scan(71));            // 7 as Home
+  EXPECT_EQ(Press(0x28, 80, 0, Ctrl), Scan(145));  // 2 as Ctrl+Down
+  EXPECT_EQ(Press(0x2E, 83), Scan(83));            // . as Del
+  EXPECT_EQ(Press(0x0C, 76), Scan(76));            // 5, VK_CLEAR
   EXPECT_EQ(Press(0x0C, 76, 0, Ctrl), Scan(143));
   EXPECT_EQ(Press(0x0C, 76, 0, Alt), Nothing);
   EXPECT_EQ(Press(0x65, 76, u'5', NumLock), Code('5'));  // VK_NUMPAD5
@@ -118,9 +118,9 @@ TEST(WindowsKeys, CtrlGivesTheControlCodes) {
   // A layout whose Ctrl+letter gives no character still has the letter's
   // virtual key.
   EXPECT_EQ(Press('D', 32, 0, Ctrl), Code(4));
-  EXPECT_EQ(Press(0xDB, 26, 27, Ctrl), Code(27));   // [
-  EXPECT_EQ(Press(0xDC, 43, 28, Ctrl), Code(28));   // backslash
-  EXPECT_EQ(Press(0xDD, 27, 29, Ctrl), Code(29));   // ]
+  EXPECT_EQ(Press(0xDB, 26, 27, Ctrl), Code(27));  // [
+  EXPECT_EQ(Press(0xDC, 43, 28, Ctrl), Code(28));  // backslash
+  EXPECT_EQ(Press(0xDD, 27, 29, Ctrl), Code(29));  // ]
   EXPECT_EQ(Press('6', 7, 30, Ctrl | Shift), Code(30));
   EXPECT_EQ(Press(0xBD, 12, 31, Ctrl | Shift), Code(31));
   EXPECT_EQ(Press('2', 3, 0, Ctrl), Scan(3));  // Ctrl+@, the NUL key
@@ -185,8 +185,8 @@ TEST(WindowsKeys, CharactersAreThePcsCodesAndOthersAreDropped) {
 TEST(WindowsKeys, KeyUpsAndModifiersAloneGiveNothing) {
   EXPECT_EQ(PcKeyForConsole(ConsoleKeyEvent{false, 'A', 30, u'a', 0}), Nothing);
   EXPECT_EQ(PcKeyForConsole(ConsoleKeyEvent{false, 'C', 46, 3, Ctrl}), Nothing);
-  for (int vk : {0x10, 0x11, 0x12, 0x14, 0x90, 0x91, 0x5B, 0x5C, 0x5D, 0xA0, 0xA1, 0xA2,
-                           0xA3, 0xA4, 0xA5}) {
+  for (int vk :
+       {0x10, 0x11, 0x12, 0x14, 0x90, 0x91, 0x5B, 0x5C, 0x5D, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5}) {
     SCOPED_TRACE(vk);
     EXPECT_EQ(Press(static_cast<std::uint16_t>(vk), 0, 0, Ctrl | Alt | Shift), Nothing);
   }

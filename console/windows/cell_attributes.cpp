@@ -36,8 +36,9 @@ Rgb FromColorRef(std::uint32_t colorref) {
 }
 
 double CellAttributes::ContrastFloor(const ColourTable& table, int colour) {
-  return std::min(TextContrast,
-                  DarkColourShare * ContrastRatio(table[static_cast<std::size_t>(colour)], table[0]));
+  return std::min(
+      TextContrast,
+      DarkColourShare * ContrastRatio(table[static_cast<std::size_t>(colour)], table[0]));
 }
 
 CellAttributes::CellAttributes(std::uint16_t found, const ColourTable& table) {

@@ -68,7 +68,8 @@ std::unique_ptr<WindowsDevice> WindowsDevice::Open(std::string& error) {
   constexpr DWORD Access = GENERIC_READ | GENERIC_WRITE;
   constexpr DWORD Share = FILE_SHARE_READ | FILE_SHARE_WRITE;
   const HANDLE input = CreateFileW(L"CONIN$", Access, Share, nullptr, OPEN_EXISTING, 0, nullptr);
-  const HANDLE original = CreateFileW(L"CONOUT$", Access, Share, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE original =
+      CreateFileW(L"CONOUT$", Access, Share, nullptr, OPEN_EXISTING, 0, nullptr);
   if (input == INVALID_HANDLE_VALUE || original == INVALID_HANDLE_VALUE) {
     error = LastError("opening the console");
     return nullptr;
@@ -106,7 +107,9 @@ std::unique_ptr<WindowsDevice> WindowsDevice::Open(std::string& error) {
     for (std::size_t i = 0; i < table.size(); ++i) table[i] = FromColorRef(ex.ColorTable[i]);
   }
 
-  break_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  // Manual-reset, so that the wait that wakes on one leaves it set for
+  // Deliver to see.
+  break_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   close_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   left_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (break_event == nullptr || close_event == nullptr || left_event == nullptr) {
@@ -133,7 +136,12 @@ std::unique_ptr<WindowsDevice> WindowsDevice::Open(std::string& error) {
   }
 
   std::unique_ptr<WindowsDevice> device(
-      new WindowsDevice(input, screen, CellAttributes(found, table)));
+      new WindowsDevice(input, original, screen, CellAttributes(found, table)));
+  // The game's buffer is the size of the window found at start (a new
+  // buffer's own size is the console's default, not the window's).
+  device->original_attribute_ = info.wAttributes;
+  device->FitBuffer(info.srWindow.Right - info.srWindow.Left + 1,
+                    info.srWindow.Bottom - info.srWindow.Top + 1);
   if (!device->timer_.Valid()) {
     error = LastError("CreateWaitableTimerEx");
     HandBackConsole();
@@ -142,10 +150,10 @@ std::unique_ptr<WindowsDevice> WindowsDevice::Open(std::string& error) {
   return device;
 }
 
-WindowsDevice::WindowsDevice(HANDLE input, HANDLE screen, CellAttributes attributes)
-    : input_(input), screen_(screen), attributes_(attributes) {
+WindowsDevice::WindowsDevice(HANDLE input, HANDLE original, HANDLE screen,
+                             CellAttributes attributes)
+    : input_(input), original_(original), screen_(screen), attributes_(attributes) {
   QueryPerformanceFrequency(&frequency_);
-  ReadWindowSize();
 }
 
 WindowsDevice::~WindowsDevice() {
@@ -165,24 +173,44 @@ TimeOfDay WindowsDevice::LocalTime() {
   return {t.wHour, t.wMinute, t.wSecond, t.wMilliseconds / 10};
 }
 
+void WindowsDevice::FitBuffer(int columns, int rows) {
+  columns = Clamp(columns);
+  rows = Clamp(rows);
+  // The buffer is just the window: nothing to scroll to, and the window's
+  // top-left is cell 0, 0. A buffer can grow only around its window and a
+  // window shrink only inside its buffer, so the window is made to fit
+  // both sizes first.
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(screen_, &info) &&
+      (info.dwSize.X != columns || info.dwSize.Y != rows || info.srWindow.Left != 0 ||
+       info.srWindow.Top != 0)) {
+    const SMALL_RECT small{0, 0, static_cast<SHORT>(std::min<int>(columns, info.dwSize.X) - 1),
+                           static_cast<SHORT>(std::min<int>(rows, info.dwSize.Y) - 1)};
+    SetConsoleWindowInfo(screen_, TRUE, &small);
+    SetConsoleScreenBufferSize(screen_,
+                               COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)});
+    const SMALL_RECT whole{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+    SetConsoleWindowInfo(screen_, TRUE, &whole);
+  }
+  if (GetConsoleScreenBufferInfo(screen_, &info)) {
+    columns = Clamp(info.srWindow.Right - info.srWindow.Left + 1);
+    rows = Clamp(info.srWindow.Bottom - info.srWindow.Top + 1);
+  }
+  columns_ = columns;
+  rows_ = rows;
+  shown_.clear();
+}
+
 bool WindowsDevice::ReadWindowSize() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(screen_, &info)) return false;
   const int columns = Clamp(info.srWindow.Right - info.srWindow.Left + 1);
   const int rows = Clamp(info.srWindow.Bottom - info.srWindow.Top + 1);
-  // The buffer is just the window: nothing to scroll to, and the window's
-  // top-left is cell 0, 0.
-  if (info.dwSize.X != columns || info.dwSize.Y != rows || info.srWindow.Left != 0 ||
-      info.srWindow.Top != 0) {
-    const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
-    SetConsoleWindowInfo(screen_, TRUE, &window);
-    SetConsoleScreenBufferSize(screen_, COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)});
+  if (columns == columns_ && rows == rows_ && info.dwSize.X == columns && info.dwSize.Y == rows) {
+    return false;
   }
-  const bool changed = columns != columns_ || rows != rows_ || shown_.empty();
-  columns_ = columns;
-  rows_ = rows;
-  if (changed) shown_.clear();
-  return changed;
+  FitBuffer(columns, rows);
+  return true;
 }
 
 bool WindowsDevice::ReadInput(Events& events) {
@@ -205,9 +233,9 @@ bool WindowsDevice::ReadInput(Events& events) {
       // Mouse, focus and menu records mean nothing to the game.
       if (r.EventType != KEY_EVENT) continue;
       const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
-      const ConsoleKeyPress press = PcKeyForConsole(ConsoleKeyEvent{
-          k.bKeyDown != 0, k.wVirtualKeyCode, k.wVirtualScanCode,
-          static_cast<char16_t>(k.uChar.UnicodeChar), k.dwControlKeyState});
+      const ConsoleKeyPress press = PcKeyForConsole(
+          ConsoleKeyEvent{k.bKeyDown != 0, k.wVirtualKeyCode, k.wVirtualScanCode,
+                          static_cast<char16_t>(k.uChar.UnicodeChar), k.dwControlKeyState});
       if (press.kind == ConsoleKeyPress::Break) {
         events.OnBreak();
       } else if (press.kind == ConsoleKeyPress::Press) {
@@ -226,6 +254,7 @@ bool WindowsDevice::Deliver(Events& events) {
   if (Signalled(close_event)) Close();
   bool any = false;
   if (Signalled(break_event)) {
+    ResetEvent(break_event);
     events.OnBreak();
     any = true;
   }
@@ -254,12 +283,18 @@ void WindowsDevice::Show(const ScreenModel& model) {
   model.ShowIn(columns_, rows_, view_);
   const std::size_t width = static_cast<std::size_t>(columns_);
   std::vector<CHAR_INFO> frame(width * static_cast<std::size_t>(rows_));
+  // Beyond the largest screen the view keeps, the window is blank.
   for (int r = 0; r < rows_; ++r) {
     for (int c = 0; c < columns_; ++c) {
-      const Cell& cell = view_.At(r, c);
       CHAR_INFO& out = frame[static_cast<std::size_t>(r) * width + static_cast<std::size_t>(c)];
-      out.Char.UnicodeChar = static_cast<WCHAR>(ConsoleGlyph(cell.code));
-      out.Attributes = attributes_.For(cell.fg);
+      if (r < view_.Rows() && c < view_.Columns()) {
+        const Cell& cell = view_.At(r, c);
+        out.Char.UnicodeChar = static_cast<WCHAR>(ConsoleGlyph(cell.code));
+        out.Attributes = attributes_.For(cell.fg);
+      } else {
+        out.Char.UnicodeChar = L' ';
+        out.Attributes = attributes_.Blank();
+      }
     }
   }
   const bool all = shown_.size() != frame.size();
@@ -289,7 +324,8 @@ void WindowsDevice::Show(const ScreenModel& model) {
                         COORD{static_cast<SHORT>(first), static_cast<SHORT>(r)}, &region);
   }
   shown_ = std::move(frame);
-  const COORD cursor{static_cast<SHORT>(view_.CursorColumn()), static_cast<SHORT>(view_.CursorRow())};
+  const COORD cursor{static_cast<SHORT>(view_.CursorColumn()),
+                     static_cast<SHORT>(view_.CursorRow())};
   if (all || cursor.X != cursor_.X || cursor.Y != cursor_.Y) {
     SetConsoleCursorPosition(screen_, cursor);
     cursor_ = cursor;
@@ -308,8 +344,33 @@ void WindowsDevice::Close() {
   ExitProcess(1);
 }
 
+void WindowsDevice::LeaveLastScreen() {
+  const int last = view_.CursorColumn() > 0 ? view_.CursorRow() : view_.CursorRow() - 1;
+  bool any = false;
+  for (int r = 0; r <= last && r < view_.Rows(); ++r) any = any || !view_.RowText(r).empty();
+  if (!any) return;
+  // In the game's colours, a run of cells at a time.
+  DWORD written = 0;
+  for (int r = 0; r <= last && r < view_.Rows(); ++r) {
+    const int width = static_cast<int>(view_.RowText(r).size());
+    int c = 0;
+    while (c < width) {
+      const WORD attribute = attributes_.For(view_.At(r, c).fg);
+      std::wstring run;
+      for (; c < width && attributes_.For(view_.At(r, c).fg) == attribute; ++c) {
+        run += static_cast<wchar_t>(ConsoleGlyph(view_.At(r, c).code));
+      }
+      SetConsoleTextAttribute(original_, attribute);
+      WriteConsoleW(original_, run.data(), static_cast<DWORD>(run.size()), &written, nullptr);
+    }
+    SetConsoleTextAttribute(original_, original_attribute_);
+    WriteConsoleW(original_, L"\r\n", 2, &written, nullptr);
+  }
+}
+
 void WindowsDevice::Exit(int status) {
   HandBackConsole();
+  LeaveLastScreen();
   ExitProcess(static_cast<UINT>(status));
 }
 

@@ -29,6 +29,7 @@ class WindowsDevice final : public ConsoleDevice {
   static std::unique_ptr<WindowsDevice> Open(std::string& error);
   ~WindowsDevice() override;
 
+  // The window's size, which the game's screen is made.
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
 
@@ -39,18 +40,27 @@ class WindowsDevice final : public ConsoleDevice {
   [[noreturn]] void Exit(int status) override;
 
  private:
-  WindowsDevice(HANDLE input, HANDLE screen, CellAttributes attributes);
+  WindowsDevice(HANDLE input, HANDLE original, HANDLE screen, CellAttributes attributes);
 
   // Hands over the break and the records waiting; false if there was none.
   bool Deliver(Events& events);
   bool ReadInput(Events& events);
-  // The window's size from the game's buffer; true if it changed.
+  // Makes the game's buffer the window's size, and takes the size it got.
+  void FitBuffer(int columns, int rows);
+  // The window's size from the game's buffer after a change; true if it
+  // changed.
   bool ReadWindowSize();
   // Closing the window, logoff or shutdown: hand back and end.
   [[noreturn]] void Close();
+  // The game's last screen, down to the cursor, written in its colours at
+  // the original buffer's cursor: the score or the "^C" stays after the
+  // game, as a program's last output does.
+  void LeaveLastScreen();
 
   HANDLE input_;
-  HANDLE screen_;  // the game's own buffer
+  HANDLE original_;
+  WORD original_attribute_ = 0;  // what the original buffer writes in
+  HANDLE screen_;                // the game's own buffer
   CellAttributes attributes_;
   DeadlineTimer timer_;
   LARGE_INTEGER frequency_{};

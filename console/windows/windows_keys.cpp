@@ -39,17 +39,28 @@ constexpr std::uint16_t KeyZ = 'Z';
 // the same virtual keys, as on the PC they have the same codes.
 std::optional<PcKey> CursorKey(std::uint16_t virtual_key) {
   switch (virtual_key) {
-    case 0x21: return PcKey::PgUp;
-    case 0x22: return PcKey::PgDn;
-    case 0x23: return PcKey::End;
-    case 0x24: return PcKey::Home;
-    case 0x25: return PcKey::Left;
-    case 0x26: return PcKey::Up;
-    case 0x27: return PcKey::Right;
-    case 0x28: return PcKey::Down;
-    case 0x2D: return PcKey::Ins;
-    case 0x2E: return PcKey::Del;
-    default: return std::nullopt;
+    case 0x21:
+      return PcKey::PgUp;
+    case 0x22:
+      return PcKey::PgDn;
+    case 0x23:
+      return PcKey::End;
+    case 0x24:
+      return PcKey::Home;
+    case 0x25:
+      return PcKey::Left;
+    case 0x26:
+      return PcKey::Up;
+    case 0x27:
+      return PcKey::Right;
+    case 0x28:
+      return PcKey::Down;
+    case 0x2D:
+      return PcKey::Ins;
+    case 0x2E:
+      return PcKey::Del;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -94,12 +105,18 @@ std::optional<std::uint8_t> AltScan(std::uint16_t scan) {
 // PC gives.
 std::optional<std::uint8_t> CtrlCode(std::uint16_t scan) {
   switch (scan) {
-    case 26: return std::uint8_t{27};  // [
-    case 43: return std::uint8_t{28};  // backslash
-    case 27: return std::uint8_t{29};  // ]
-    case 7: return std::uint8_t{30};   // 6
-    case 12: return std::uint8_t{31};  // -
-    default: return std::nullopt;
+    case 26:
+      return std::uint8_t{27};  // [
+    case 43:
+      return std::uint8_t{28};  // backslash
+    case 27:
+      return std::uint8_t{29};  // ]
+    case 7:
+      return std::uint8_t{30};  // 6
+    case 12:
+      return std::uint8_t{31};  // -
+    default:
+      return std::nullopt;
   }
 }
 
@@ -107,7 +124,8 @@ std::optional<std::uint8_t> CtrlCode(std::uint16_t scan) {
 
 ConsoleKeyPress PcKeyForConsole(const ConsoleKeyEvent& event) {
   if (!event.down || IsModifierOnly(event.virtual_key)) return {};
-  const bool alt_key = (event.control & (ConsoleKeyEvent::LeftAlt | ConsoleKeyEvent::RightAlt)) != 0;
+  const bool alt_key =
+      (event.control & (ConsoleKeyEvent::LeftAlt | ConsoleKeyEvent::RightAlt)) != 0;
   const bool ctrl_key =
       (event.control & (ConsoleKeyEvent::LeftCtrl | ConsoleKeyEvent::RightCtrl)) != 0;
   const bool shift = (event.control & ConsoleKeyEvent::ShiftKey) != 0;
