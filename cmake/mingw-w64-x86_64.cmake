@@ -16,9 +16,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # One file that imports only Windows' own DLLs: the C++ runtime and
-# winpthreads linked in. No timestamp in the PE header, so that two builds
-# of the same source give the same bytes.
+# winpthreads linked in. No time stamp in the PE header, no path of the
+# tree in the code, and a stripped release, so that two builds of the same
+# source give the same bytes.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+set(CMAKE_CXX_FLAGS_INIT "-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
 
 # ctest and gtest_discover_tests run the cross-built programs through Wine,
 # in a Wine prefix of the build tree's own (made on first use, then reused),
