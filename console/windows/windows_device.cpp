@@ -266,12 +266,19 @@ void WindowsDevice::Wait(std::optional<Micros> deadline, Events& events) {
   if (Deliver(events)) return;
   HANDLE handles[4] = {close_event, break_event, input_, timer_.Handle()};
   DWORD count = 3;
+  DWORD timeout = INFINITE;
   if (deadline) {
     const Micros left = *deadline - Now();
     if (left <= 0) return;
-    if (timer_.Arm(left)) count = 4;
+    if (timer_.Arm(left)) {
+      count = 4;
+    } else {
+      // Should the timer refuse, the wait's own timeout, in whole
+      // milliseconds rounded up, still ends the pause.
+      timeout = static_cast<DWORD>(std::min<Micros>((left + 999) / 1000, INFINITE - 1));
+    }
   }
-  const DWORD woke = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
+  const DWORD woke = WaitForMultipleObjects(count, handles, FALSE, timeout);
   if (woke == WAIT_FAILED) {
     HandBackConsole();
     ExitProcess(1);
