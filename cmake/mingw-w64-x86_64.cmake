@@ -30,5 +30,6 @@ find_program(QUORRIN_WINE wine)
 if(QUORRIN_WINE)
   set(QUORRIN_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
   set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${QUORRIN_WINEPREFIX} WINEDEBUG=-all
+                                    WINEDLLOVERRIDES=mscoree,mshtml=
                                     ${QUORRIN_WINE})
 endif()
