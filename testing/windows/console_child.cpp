@@ -153,6 +153,13 @@ void ConsoleChild::Press(const KeyStroke& stroke) {
   CloseHandle(in);
 }
 
+void ConsoleChild::Write(const std::vector<INPUT_RECORD>& records) {
+  const HANDLE in = OpenConsole(L"CONIN$");
+  DWORD written = 0;
+  WriteConsoleInputW(in, records.data(), static_cast<DWORD>(records.size()), &written);
+  CloseHandle(in);
+}
+
 void ConsoleChild::Type(const std::string& text) {
   for (char c : text) Press(StrokeFor(c));
 }

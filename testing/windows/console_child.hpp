@@ -75,6 +75,8 @@ class ConsoleChild {
   // Writes a key-down and key-up record for each stroke.
   void Press(const KeyStroke& stroke);
   void Type(const std::string& text);
+  // Writes records as they are (mouse, focus, menu, many keys at once).
+  void Write(const std::vector<INPUT_RECORD>& records);
   // Raises CTRL_C_EVENT on the console, as Ctrl-C typed in it does.
   void RaiseCtrlC();
 

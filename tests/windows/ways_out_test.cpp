@@ -47,6 +47,54 @@ TEST_F(WaysOutTest, ABreakDuringTheTitlesPauseEndsAtOnce) {
                           std::string(TitleAuthor), "^C"}));
 }
 
+INPUT_RECORD KeyRecord(char c, bool down) {
+  const KeyStroke k = StrokeFor(c);
+  INPUT_RECORD r{};
+  r.EventType = KEY_EVENT;
+  r.Event.KeyEvent = {down, 1, k.virtual_key, k.scan, {}, k.control};
+  r.Event.KeyEvent.uChar.UnicodeChar = k.character;
+  return r;
+}
+
+// Mouse, focus, menu and size records mean nothing to the game; a paste far
+// beyond the queue loses nothing before it and lets Ctrl-C end it at once.
+TEST_F(WaysOutTest, OtherRecordsAreIgnoredAndAHugePasteStillLetsCtrlCEndTheGame) {
+  ConsoleChild& game = Launch();
+  ASSERT_TRUE(PassTitle());
+  std::vector<INPUT_RECORD> noise(4);
+  noise[0].EventType = MOUSE_EVENT;
+  noise[0].Event.MouseEvent.dwButtonState = FROM_LEFT_1ST_BUTTON_PRESSED;
+  noise[1].EventType = FOCUS_EVENT;
+  noise[2].EventType = MENU_EVENT;
+  noise[3].EventType = WINDOW_BUFFER_SIZE_EVENT;
+  noise[3].Event.WindowBufferSizeEvent.dwSize = COORD{80, 25};
+  noise.push_back(KeyRecord('1', true));
+  noise.push_back(KeyRecord('1', false));
+  game.Write(noise);
+  ASSERT_TRUE(game.WaitFor([](const ConsoleSnapshot& s) {
+    return s.RowText(1) == "1" && s.cursor_row == 1 && s.cursor_column == 1;
+  })) << game.Last().Text();
+  // 100,000 keys: more than the line takes, and more than the queue keeps.
+  std::vector<INPUT_RECORD> paste;
+  for (int i = 0; i < 50'000; ++i) {
+    paste.push_back(KeyRecord('7', true));
+    paste.push_back(KeyRecord('7', false));
+  }
+  game.Write(paste);
+  const auto start = Clock::now();
+  game.Press({'C', 46, 3, LEFT_CTRL_PRESSED});
+  EXPECT_EQ(game.WaitForExit(std::chrono::seconds(20)), DWORD{255});
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  // The "1" typed before stays; of the paste, what the line took before
+  // the break came (at most its 126 characters), then "^C".
+  const ConsoleSnapshot after = ReadConsole();
+  const std::string last = after.RowText(after.cursor_row - 1);
+  ASSERT_TRUE(last.ends_with("^C")) << after.Text();
+  EXPECT_EQ(last.substr(0, last.size() - 2).find_first_not_of("17"), std::string::npos)
+      << after.Text();
+  EXPECT_NE(after.Text().find(std::string(SpeedPrompt) + "\n1"), std::string::npos) << after.Text();
+}
+
 TEST_F(WaysOutTest, InputThatIsNotTheConsoleGetsOneMessageAndStatus1) {
   ConsoleChild& game = Launch(/*no_input=*/true);
   EXPECT_EQ(game.WaitForExit(), DWORD{1});
