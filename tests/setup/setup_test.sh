@@ -120,7 +120,7 @@ all=$(named)
 [ "$status" -eq 1 ] || fail "setup test as a user: status $status"
 repeated=$(sort <<<"$all" | uniq -d)
 [ -z "$repeated" ] || fail "setup test names more than once: $repeated"
-for pkg in chromium firefox-esr emscripten xterm clang lintian libgtest-dev; do
+for pkg in chromium firefox-esr emscripten xterm clang lintian libgtest-dev wine zip; do
   grep -qx "$pkg" <<<"$all" || fail "setup test does not name $pkg"
 done
 run
