@@ -26,9 +26,7 @@ class Recorder final : public ConsoleDevice::Events {
     std::fflush(log_);
   }
   void OnBreak() override { done_ = true; }
-  void OnInput(std::span<const std::uint8_t>, Micros) override {}
   void OnResize(int, int) override {}
-  void OnRepaint() override {}
 
  private:
   std::FILE* log_;
