@@ -76,18 +76,20 @@ TEST(FrameRate, SettlesOnTheDisplaysRateDespiteJitterDropsAndTimerSteps) {
     double jitter;
     double grain;
     double rate;
+    double within;  // 0: exactly, a common rate
   };
   const Case cases[] = {
-      {"60 Hz, steady", 1000.0 / 60, 0, 0, 0, 60},
-      {"60 Hz, 2 ms of jitter", 1000.0 / 60, 0, 2, 0, 60},
-      {"60 Hz, every third frame dropped", 1000.0 / 60, 3, 0.5, 0, 60},
-      {"WebKit under Xvfb: 16.3 ms, whole ms", 16.3, 0, 0.3, 1, 60},
-      {"50 Hz, every fourth frame dropped", 20, 4, 1, 0, 50},
-      {"144 Hz, 1 ms of jitter", 1000.0 / 144, 0, 1, 0, 144},
-      {"144 Hz, whole ms, every fifth dropped", 1000.0 / 144, 5, 0.3, 1, 144},
-      {"Firefox's 144 Hz timer, 7.1 ms", 7.1, 0, 0.5, 0, 144},
-      {"120 Hz, every third frame dropped", 1000.0 / 120, 3, 1, 0, 120},
-      {"a rate of no common display, 66 Hz", 1000.0 / 66, 0, 0.5, 0, 0},
+      {"60 Hz, steady", 1000.0 / 60, 0, 0, 0, 60, 0},
+      {"59.94 Hz, 2 ms of jitter", 1000.0 / 59.94, 0, 2, 0, 60, 0},
+      {"60 Hz, every third frame dropped", 1000.0 / 60, 3, 0.5, 0, 60, 0},
+      {"50 Hz, every fourth frame dropped", 20, 4, 1, 0, 50, 0},
+      {"144 Hz, 1 ms of jitter", 1000.0 / 144, 0, 1, 0, 144, 0},
+      {"144 Hz, whole ms, every fifth dropped", 1000.0 / 144, 5, 0.3, 1, 144, 0},
+      {"120 Hz, every third frame dropped", 1000.0 / 120, 3, 1, 0, 120, 0},
+      // Timer-driven displays: counted at the rate their frames come.
+      {"WebKit under Xvfb: 16.3 ms, whole ms", 16.3, 0, 0.3, 1, 1000 / 16.3, 0.5},
+      {"Firefox's 144 Hz timer: 7.1 ms", 7.1, 0, 0.5, 0, 1000 / 7.1, 1},
+      {"66 Hz, no common rate", 1000.0 / 66, 3, 0.5, 0, 66, 0.3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -98,11 +100,7 @@ TEST(FrameRate, SettlesOnTheDisplaysRateDespiteJitterDropsAndTimerSteps) {
       display.Run(12, c.period, c.drop_every, c.jitter, c.grain);
       display.Pause(300);
     }
-    if (c.rate == 0) {
-      EXPECT_NEAR(estimate.Rate(), 66, 0.5);
-    } else {
-      EXPECT_EQ(estimate.Rate(), c.rate);
-    }
+    EXPECT_NEAR(estimate.Rate(), c.rate, c.within);
   }
 }
 

@@ -18,12 +18,13 @@ constexpr std::size_t LatestMisfits = 4;
 // Intervals of more periods than this (a page in the background, a long
 // stall) say nothing of the period.
 constexpr double MostPeriods = 8;
-// The mean period the kept intervals give may stray this far from the
-// estimate before it is taken again; a frame's jitter moves it far less,
-// as the intervals of a run add up to the run's length.
-constexpr double DriftShare = 0.015;
-// A common refresh rate within this share of the measured one is taken.
-constexpr double SnapShare = 0.03;
+// The period the kept frames give may stray this far from the estimate
+// before it is taken again; a frame's jitter moves it far less.
+constexpr double DriftShare = 0.01;
+// A common refresh rate within this share of the measured one is taken;
+// a display whose frames come further from one (a timer-driven one, as
+// WebKit's 16.3 ms under Xvfb) is counted at the rate its frames come.
+constexpr double SnapShare = 0.01;
 constexpr double CommonRates[] = {24, 30, 48, 50, 60, 72, 75, 85, 90, 100, 120, 144, 165, 180, 240};
 
 // The whole number of `period`s nearest to `interval`, 0 when it is too
@@ -45,14 +46,63 @@ double Snapped(double rate) {
   return rate;
 }
 
+template <typename Intervals>
+std::size_t Fitting(const Intervals& intervals, double period) {
+  return static_cast<std::size_t>(std::count_if(
+      intervals.begin(), intervals.end(), [period](const auto& i) { return Fits(i.ms, period); }));
+}
+
+// The period of the grid nearest to the frames, starting from `period`:
+// the frames of each run, numbered by the periods between them, lie on a
+// line whose slope is the period (least squares, each run its own start).
+template <typename Intervals>
+double Regressed(const Intervals& intervals, double period) {
+  for (int pass = 0; pass < 2; ++pass) {
+    double sxy = 0, sxx = 0;
+    std::vector<double> n, t;  // the run's points
+    const auto end_run = [&] {
+      if (n.size() > 1) {
+        double mn = 0, mt = 0;
+        for (std::size_t j = 0; j < n.size(); ++j) mn += n[j], mt += t[j];
+        mn /= static_cast<double>(n.size());
+        mt /= static_cast<double>(n.size());
+        for (std::size_t j = 0; j < n.size(); ++j) {
+          sxy += (n[j] - mn) * (t[j] - mt);
+          sxx += (n[j] - mn) * (n[j] - mn);
+        }
+      }
+      n.assign(1, 0);
+      t.assign(1, 0);
+    };
+    int run = -1;
+    for (const auto& i : intervals) {
+      const double k = PeriodsIn(i.ms, period);
+      // A new run, or a stall too long to count periods in, starts a line
+      // of its own.
+      if (i.run != run || k == 0) end_run();
+      run = i.run;
+      if (k == 0) continue;
+      n.push_back(n.back() + k);
+      t.push_back(t.back() + i.ms);
+    }
+    end_run();
+    if (sxx == 0) return period;
+    period = sxy / sxx;
+  }
+  return period;
+}
+
 }  // namespace
 
 void FrameRateEstimate::OnFrame(double time_ms, bool follows) {
   const double interval = time_ms - last_;
   const bool counts = follows && last_ >= 0 && interval > 0;
   last_ = time_ms;
-  if (!counts) return;
-  intervals_.push_back(interval);
+  if (!counts) {
+    ++run_;
+    return;
+  }
+  intervals_.push_back({interval, run_});
   if (intervals_.size() > Kept) intervals_.pop_front();
   if (!measuring_) {
     // The intervals before the disagreement belong to the period before.
@@ -73,74 +123,43 @@ void FrameRateEstimate::DisplayChanged() {
   measuring_ = true;  // the rate stays until the next estimate
 }
 
-// The period the intervals give that fit `period`, refined twice; 0 when
-// fewer than three quarters of them fit, unless `anyway`.
-double Refined(const std::vector<double>& intervals, double period, bool anyway) {
-  std::size_t fitting = 0;
-  for (int pass = 0; pass < 2; ++pass) {
-    double time = 0, periods = 0;
-    fitting = 0;
-    for (const double interval : intervals) {
-      if (!Fits(interval, period)) continue;
-      time += interval;
-      periods += PeriodsIn(interval, period);
-      ++fitting;
-    }
-    if (fitting == 0) return 0;
-    period = time / periods;
-  }
-  return 4 * fitting >= 3 * intervals.size() || anyway ? period : 0;
-}
-
 // The period from the latest intervals. The one before still holds if
 // they fit it (a busy spell that made them disagree for a while has
 // passed, and frames dropped since do not halve the rate); otherwise the
 // shortest common interval (a low quantile, as dropped frames only
-// lengthen intervals) refined by the intervals that fit it. Nothing
-// changes unless most of them fit, or `anyway`.
+// lengthen intervals) refined by the grid that fits the frames. Nothing
+// changes unless three quarters of the intervals fit the new period, or
+// `anyway`.
 void FrameRateEstimate::Estimate(bool anyway) {
-  const std::vector<double> latest(intervals_.end() - EstimateFrom, intervals_.end());
-  if (period_ > 0) {
-    const double before = Refined(latest, period_, false);
-    if (before > 0 && std::abs(before - period_) <= DriftShare * period_) {
-      measuring_ = false;
-      return;
-    }
+  const std::vector<Interval> latest(intervals_.end() - EstimateFrom, intervals_.end());
+  const auto most = [&](double period) { return 4 * Fitting(latest, period) >= 3 * latest.size(); };
+  if (period_ > 0 && most(period_) &&
+      std::abs(Regressed(latest, period_) - period_) <= DriftShare * period_) {
+    measuring_ = false;
+    return;
   }
-  std::vector<double> sorted = latest;
+  std::vector<double> sorted;
+  for (const Interval& i : latest) sorted.push_back(i.ms);
   std::sort(sorted.begin(), sorted.end());
-  const double period = Refined(latest, sorted[sorted.size() / 4], anyway);
-  if (period == 0) return;
+  const double period = Regressed(latest, sorted[sorted.size() / 4]);
+  if (!(period > 0) || (!most(period) && !anyway)) return;
   period_ = period;
   rate_ = Snapped(1000.0 / period_);
   measuring_ = false;
 }
 
 // The kept intervals disagree with the period when the latest few or a
-// quarter of them do not fit it, or when together they give a period that
-// has drifted from it (a rate a few percent off fits each interval alone).
+// quarter of them do not fit it, or when the grid that fits them has
+// drifted from it (a rate a few percent off fits each interval alone).
 bool FrameRateEstimate::Disagrees() const {
   if (intervals_.size() >= LatestMisfits &&
       std::none_of(intervals_.end() - LatestMisfits, intervals_.end(),
-                   [this](double interval) { return Fits(interval, period_); })) {
+                   [this](const Interval& i) { return Fits(i.ms, period_); })) {
     return true;
   }
   if (intervals_.size() < EstimateFrom / 2) return false;
-  double time = 0, periods = 0;
-  std::size_t misfits = 0, counted = 0;
-  for (const double interval : intervals_) {
-    const double k = PeriodsIn(interval, period_);
-    if (k == 0) continue;
-    ++counted;
-    if (!Fits(interval, period_)) {
-      ++misfits;
-      continue;
-    }
-    time += interval;
-    periods += k;
-  }
-  if (4 * misfits > counted) return true;
-  return periods > 0 && std::abs(time / periods - period_) > DriftShare * period_;
+  if (4 * (intervals_.size() - Fitting(intervals_, period_)) > intervals_.size()) return true;
+  return std::abs(Regressed(intervals_, period_) - period_) > DriftShare * period_;
 }
 
 }  // namespace quorrin

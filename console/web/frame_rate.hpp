@@ -10,9 +10,10 @@ namespace quorrin {
 // Frame times lie on the display's grid: each interval between a frame and
 // the one it asked for is a whole number of periods, one unless frames
 // were dropped, give or take the browser's jitter. The estimate is the
-// period that makes them so, taken as the total time over the total number
-// of periods (so that a late frame and the early one after it cancel, and
-// a timer-driven display's 11 and 12 ms intervals give its 85 Hz). Every
+// period of the grid that fits the frames best (a line through each run
+// of frames that follow one another, so that a late frame and the early
+// one after it cancel, and a timer-driven display's 11 and 12 ms intervals
+// give its 85 Hz). Every
 // later interval is checked against it; when the intervals stop fitting
 // (a new display, or a first estimate taken while the browser was busy)
 // the period is taken again from the latest ones. The nominal rate is the
@@ -36,9 +37,16 @@ class FrameRateEstimate {
   void Estimate(bool anyway);
   bool Disagrees() const;
 
-  std::deque<double> intervals_;  // the latest, oldest first
-  double last_ = -1;              // the last frame's time, if any
-  bool measuring_ = true;         // taking an estimate, not checking one
+  // An interval between two frames that follow one another, and the run
+  // of such frames it belongs to.
+  struct Interval {
+    double ms;
+    int run;
+  };
+  std::deque<Interval> intervals_;  // the latest, oldest first
+  double last_ = -1;                // the last frame's time, if any
+  int run_ = 0;
+  bool measuring_ = true;  // taking an estimate, not checking one
   double period_ = 0;
   double rate_ = 0;
 };
