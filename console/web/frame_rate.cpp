@@ -9,8 +9,8 @@ namespace {
 
 // Intervals kept for checking; an estimate is taken from the latest
 // `EstimateFrom` of them.
-constexpr std::size_t Kept = 32;
-constexpr std::size_t EstimateFrom = 16;
+constexpr std::size_t Kept = 48;
+constexpr std::size_t EstimateFrom = 24;
 // An interval fits a period when it lies this near a whole number of them.
 constexpr double FitShare = 0.2;
 // This many intervals in a row that do not fit are a new period.
@@ -18,9 +18,11 @@ constexpr std::size_t LatestMisfits = 4;
 // Intervals of more periods than this (a page in the background, a long
 // stall) say nothing of the period.
 constexpr double MostPeriods = 8;
-// The period the kept frames give may stray this far from the estimate
-// before it is taken again; a frame's jitter moves it far less.
+// The period the kept intervals give may stray this far from the estimate
+// before it is checked again; a fresh measurement within `HoldShare` of
+// it keeps it (the fresh one has fewer intervals, so it strays more).
 constexpr double DriftShare = 0.01;
+constexpr double HoldShare = 0.02;
 // A common refresh rate within this share of the measured one is taken;
 // a display whose frames come further from one (a timer-driven one, as
 // WebKit's 16.3 ms under Xvfb) is counted at the rate its frames come.
@@ -48,48 +50,35 @@ double Snapped(double rate) {
 
 template <typename Intervals>
 std::size_t Fitting(const Intervals& intervals, double period) {
-  return static_cast<std::size_t>(std::count_if(
-      intervals.begin(), intervals.end(), [period](const auto& i) { return Fits(i.ms, period); }));
+  return static_cast<std::size_t>(std::count_if(intervals.begin(), intervals.end(),
+                                                [period](double i) { return Fits(i, period); }));
 }
 
-// The period of the grid nearest to the frames, starting from `period`:
-// the frames of each run, numbered by the periods between them, lie on a
-// line whose slope is the period (least squares, each run its own start).
+// The period the intervals that fit `period` give: their time over the
+// periods they span, taken again with each result until it settles (the
+// fixed point lies in the middle of the intervals' jitter). The intervals
+// that do not fit (a frame run late, and the short one after it; WebKit
+// starts its frames' timer anew after a busy frame) are left out.
 template <typename Intervals>
-double Regressed(const Intervals& intervals, double period) {
-  for (int pass = 0; pass < 2; ++pass) {
-    double sxy = 0, sxx = 0;
-    std::vector<double> n, t;  // the run's points
-    const auto end_run = [&] {
-      if (n.size() > 1) {
-        double mn = 0, mt = 0;
-        for (std::size_t j = 0; j < n.size(); ++j) mn += n[j], mt += t[j];
-        mn /= static_cast<double>(n.size());
-        mt /= static_cast<double>(n.size());
-        for (std::size_t j = 0; j < n.size(); ++j) {
-          sxy += (n[j] - mn) * (t[j] - mt);
-          sxx += (n[j] - mn) * (n[j] - mn);
-        }
-      }
-      n.assign(1, 0);
-      t.assign(1, 0);
-    };
-    int run = -1;
-    for (const auto& i : intervals) {
-      const double k = PeriodsIn(i.ms, period);
-      // A new run, or a stall too long to count periods in, starts a line
-      // of its own.
-      if (i.run != run || k == 0) end_run();
-      run = i.run;
-      if (k == 0) continue;
-      n.push_back(n.back() + k);
-      t.push_back(t.back() + i.ms);
+double Refined(const Intervals& intervals, double period) {
+  for (int pass = 0; pass < 8; ++pass) {
+    double time = 0, periods = 0;
+    for (const double interval : intervals) {
+      if (!Fits(interval, period)) continue;
+      time += interval;
+      periods += PeriodsIn(interval, period);
     }
-    end_run();
-    if (sxx == 0) return period;
-    period = sxy / sxx;
+    if (periods == 0) return period;
+    const double next = time / periods;
+    const bool settled = std::abs(next - period) < 1e-4 * period;
+    period = next;
+    if (settled) break;
   }
   return period;
+}
+
+bool Near(double a, double b, double share) {
+  return std::abs(a - b) <= share * b;
 }
 
 }  // namespace
@@ -98,14 +87,12 @@ void FrameRateEstimate::OnFrame(double time_ms, bool follows) {
   const double interval = time_ms - last_;
   const bool counts = follows && last_ >= 0 && interval > 0;
   last_ = time_ms;
-  if (!counts) {
-    ++run_;
-    return;
-  }
-  intervals_.push_back({interval, run_});
+  if (!counts) return;
+  intervals_.push_back(interval);
   if (intervals_.size() > Kept) intervals_.pop_front();
   if (!measuring_) {
-    // The intervals before the disagreement belong to the period before.
+    // A fresh measurement: the intervals before the disagreement may
+    // belong to the period before.
     if (Disagrees()) {
       measuring_ = true;
       intervals_.clear();
@@ -123,43 +110,40 @@ void FrameRateEstimate::DisplayChanged() {
   measuring_ = true;  // the rate stays until the next estimate
 }
 
-// The period from the latest intervals. The one before still holds if
-// they fit it (a busy spell that made them disagree for a while has
-// passed, and frames dropped since do not halve the rate); otherwise the
-// shortest common interval (a low quantile, as dropped frames only
-// lengthen intervals) refined by the grid that fits the frames. Nothing
-// changes unless three quarters of the intervals fit the new period, or
-// `anyway`.
+// The period from the latest intervals. The one before holds if half of
+// them still fit it and they give nearly the same (a busy spell that made
+// them disagree has passed; frames dropped since do not halve the rate).
+// Otherwise the shortest common interval (a low quantile, as dropped
+// frames only lengthen intervals), refined by the intervals that fit it,
+// once half of them do (or `anyway`).
 void FrameRateEstimate::Estimate(bool anyway) {
-  const std::vector<Interval> latest(intervals_.end() - EstimateFrom, intervals_.end());
-  const auto most = [&](double period) { return 4 * Fitting(latest, period) >= 3 * latest.size(); };
-  if (period_ > 0 && most(period_) &&
-      std::abs(Regressed(latest, period_) - period_) <= DriftShare * period_) {
+  const std::vector<double> latest(intervals_.end() - EstimateFrom, intervals_.end());
+  const auto most = [&](double period) { return 2 * Fitting(latest, period) >= latest.size(); };
+  if (period_ > 0 && most(period_) && Near(Refined(latest, period_), period_, HoldShare)) {
     measuring_ = false;
     return;
   }
-  std::vector<double> sorted;
-  for (const Interval& i : latest) sorted.push_back(i.ms);
+  std::vector<double> sorted = latest;
   std::sort(sorted.begin(), sorted.end());
-  const double period = Regressed(latest, sorted[sorted.size() / 4]);
-  if (!(period > 0) || (!most(period) && !anyway)) return;
+  const double period = Refined(latest, sorted[sorted.size() / 4]);
+  if (!most(period) && !anyway) return;
   period_ = period;
   rate_ = Snapped(1000.0 / period_);
   measuring_ = false;
 }
 
-// The kept intervals disagree with the period when the latest few or a
-// quarter of them do not fit it, or when the grid that fits them has
+// The kept intervals disagree with the period when the latest few or half
+// of them do not fit it, or when those that fit give a period that has
 // drifted from it (a rate a few percent off fits each interval alone).
 bool FrameRateEstimate::Disagrees() const {
   if (intervals_.size() >= LatestMisfits &&
       std::none_of(intervals_.end() - LatestMisfits, intervals_.end(),
-                   [this](const Interval& i) { return Fits(i.ms, period_); })) {
+                   [this](double i) { return Fits(i, period_); })) {
     return true;
   }
   if (intervals_.size() < EstimateFrom / 2) return false;
-  if (4 * (intervals_.size() - Fitting(intervals_, period_)) > intervals_.size()) return true;
-  return std::abs(Regressed(intervals_, period_) - period_) > DriftShare * period_;
+  if (2 * Fitting(intervals_, period_) < intervals_.size()) return true;
+  return !Near(Refined(intervals_, period_), period_, DriftShare);
 }
 
 }  // namespace quorrin

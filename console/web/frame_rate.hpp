@@ -10,14 +10,14 @@ namespace quorrin {
 // Frame times lie on the display's grid: each interval between a frame and
 // the one it asked for is a whole number of periods, one unless frames
 // were dropped, give or take the browser's jitter. The estimate is the
-// period of the grid that fits the frames best (a line through each run
-// of frames that follow one another, so that a late frame and the early
-// one after it cancel, and a timer-driven display's 11 and 12 ms intervals
-// give its 85 Hz). Every
+// period that makes them so: the time of the intervals that fit it over
+// the periods they span (so that a timer-driven display's 11 and 12 ms
+// intervals give its 85 Hz, and frames run late are left out). Every
 // later interval is checked against it; when the intervals stop fitting
 // (a new display, or a first estimate taken while the browser was busy)
-// the period is taken again from the latest ones. The nominal rate is the
-// measured one, snapped to a common refresh rate when close to one.
+// the period is measured again from the latest ones, and a new one taken
+// only where it fits them better. The nominal rate is the measured one,
+// snapped to a common refresh rate when close to one.
 class FrameRateEstimate {
  public:
   // A frame ran at `time_ms`; `follows` when the frame before it asked for
@@ -37,16 +37,9 @@ class FrameRateEstimate {
   void Estimate(bool anyway);
   bool Disagrees() const;
 
-  // An interval between two frames that follow one another, and the run
-  // of such frames it belongs to.
-  struct Interval {
-    double ms;
-    int run;
-  };
-  std::deque<Interval> intervals_;  // the latest, oldest first
-  double last_ = -1;                // the last frame's time, if any
-  int run_ = 0;
-  bool measuring_ = true;  // taking an estimate, not checking one
+  std::deque<double> intervals_;  // the latest, oldest first
+  double last_ = -1;              // the last frame's time, if any
+  bool measuring_ = true;         // taking an estimate, not checking one
   double period_ = 0;
   double rate_ = 0;
 };

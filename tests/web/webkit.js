@@ -4,10 +4,20 @@
 // one session at a time, so its pages come one after the other in one
 // window.
 import { spawn } from 'node:child_process';
+import fs from 'node:fs';
 import net from 'node:net';
 import { Builder, By, Key } from 'selenium-webdriver';
 
-const MiniBrowser = process.env.MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+// Debian ships MiniBrowser in the library's folder of the machine's
+// architecture.
+function miniBrowser() {
+  if (process.env.MINIBROWSER) return process.env.MINIBROWSER;
+  for (const dir of fs.readdirSync('/usr/lib')) {
+    const binary = `/usr/lib/${dir}/webkit2gtk-4.1/MiniBrowser`;
+    if (fs.existsSync(binary)) return binary;
+  }
+  throw new Error('no MiniBrowser: scripts/setup web-test installs webkit2gtk-driver');
+}
 
 // Puppeteer's key names as WebDriver's: named keys, KeyX and DigitN as the
 // character they give.
@@ -120,7 +130,7 @@ export async function launchWebKit() {
   const exited = new Promise((resolve) => driverProcess.once('exit', resolve));
   const capabilities = {
     browserName: 'MiniBrowser',
-    'webkitgtk:browserOptions': { binary: MiniBrowser, args: ['--automation'] },
+    'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] },
   };
   let driver;
   const end = Date.now() + 20000;
