@@ -10,9 +10,10 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const pagePath =
     process.env.QUORRIN_PAGE || path.resolve(here, '../../build-web/quorrin.html');
 
-// The browsers the tests run in; QUORRIN_BROWSERS=chromium picks one.
-// WebKit needs an X display (scripts/test-web starts one).
-export const Browsers = (process.env.QUORRIN_BROWSERS || 'chromium,firefox,webkit').split(',');
+// The browsers the tests run in; QUORRIN_BROWSERS=chromium picks one, and
+// QUORRIN_BROWSERS=webkit runs the game's and the keys' suites in WebKit,
+// on the X display DISPLAY names (scripts/test-web starts one).
+export const Browsers = (process.env.QUORRIN_BROWSERS || 'chromium,firefox').split(',');
 
 // `frameRate` sets the display's rate, which only Firefox lets a test
 // choose.

@@ -51,6 +51,16 @@ function freePort() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// A command the driver does not answer fails instead of hanging the test.
+const AnswerMs = 30000;
+function answered(promise, what) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`WebKit did not answer ${what}`)), AnswerMs);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
 class Keyboard {
   constructor(driver) { this.driver = driver; }
   down(key) { return this.driver.actions().keyDown(webDriverKey(key)).perform(); }
@@ -67,12 +77,13 @@ class Page {
     this.driver = driver;
     this.keyboard = new Keyboard(driver);
     this.document = null;  // the time origin of the document loaded last
+    this.clicking = null;  // the click under way, which may load a document
   }
 
   // `fn` runs in the page with `args`; a promise it returns is awaited.
   evaluate(fn, ...args) {
-    if (typeof fn === 'string') return this.driver.executeScript(fn);
-    return this.driver.executeScript(`return (${fn}).apply(null, arguments);`, ...args);
+    const script = typeof fn === 'string' ? fn : `return (${fn}).apply(null, arguments);`;
+    return answered(this.driver.executeScript(script, ...args), 'a script');
   }
 
   // A fresh document each time, even where only the fragment differs.
@@ -85,6 +96,10 @@ class Page {
   // Resolves once another document than the one loaded last is there.
   async waitForNavigation(timeout = 20000) {
     const end = Date.now() + timeout;
+    // A script sent while a click loads a document may never be answered:
+    // the click that goes with this wait (started beside it) ends first.
+    await null;
+    if (this.clicking) await this.clicking.catch(() => {});
     for (;;) {
       try {
         const origin = await this.evaluate(
@@ -113,7 +128,13 @@ class Page {
   }
 
   async click(selector) {
-    await this.driver.findElement(By.css(selector)).click();
+    this.clicking = answered(this.driver.findElement(By.css(selector)).then((e) => e.click()),
+                             'a click');
+    try {
+      await this.clicking;
+    } finally {
+      this.clicking = null;
+    }
   }
 
   async close() {}
