@@ -145,10 +145,14 @@ describe(`in ${kind}`, () => {
            from = played.from;
            const interval = await page.evaluate(() => QuorrinPage.frameInterval());
            for (const d of played.shown) {
-             if (d.steady) assert.equal(d.frames, Math.round(pace / interval), JSON.stringify(d));
+             // A miss inside a frame the display dropped is set aside.
+             if (d.steady && !d.dropped) {
+               assert.equal(d.frames, Math.round(pace / interval),
+                            JSON.stringify({ ...d, interval, shown: played.shown }));
+             }
            }
            // A browser under load skips frames; the counts hold where it did not.
-           assert.ok(played.shown.some((d) => d.steady));
+           assert.ok(played.shown.some((d) => d.steady && !d.dropped));
            // The next round: its digits typed ahead during the presentation,
            // the last one wrong.
            const digits = await presentedDigits(page, from, rounds + 1);

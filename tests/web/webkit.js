@@ -144,7 +144,10 @@ class Page {
 export async function launchWebKit() {
   if (!process.env.DISPLAY) throw new Error('WebKit needs an X display: DISPLAY is not set');
   const port = await freePort();
-  const env = { ...process.env };
+  // Without a session bus or the accessibility bridge: GTK would start
+  // both as daemons that outlive the browser.
+  const env = { ...process.env, NO_AT_BRIDGE: '1', GTK_A11Y: 'none',
+                DBUS_SESSION_BUS_ADDRESS: 'disabled:' };
   // WebKit's sandbox refuses to run as root.
   if (process.getuid && process.getuid() === 0) env.WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS = '1';
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'inherit'] });
