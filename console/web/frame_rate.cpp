@@ -21,8 +21,8 @@ constexpr double MostPeriods = 8;
 // The period the kept intervals give may stray this far from the estimate
 // before it is checked again; a fresh measurement within `HoldShare` of
 // it keeps it (the fresh one has fewer intervals, so it strays more).
-constexpr double DriftShare = 0.01;
-constexpr double HoldShare = 0.02;
+constexpr double DriftShare = 0.005;
+constexpr double HoldShare = 0.01;
 // A common refresh rate within this share of the measured one is taken;
 // a display whose frames come further from one (a timer-driven one, as
 // WebKit's 16.3 ms under Xvfb) is counted at the rate its frames come.
