@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 
 import { Phone, keypadKey, launch, openPage, pagePath, tap } from '../../tests/web/browser.js';
 import { playRounds, poll, showCount, sleep } from '../../tests/web/screen_log.js';
+import { busyGame, share } from '../../tests/web/load.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const baselinePage = `file://${path.join(here, 'baseline.html')}`;
@@ -285,6 +286,19 @@ for (const rate of Rates) {
         `${counts.length - baseSet.length} counts`, `one count, ${want}`,
         counts.length === 1 && counts[0] === want);
   });
+}
+// Firefox at 144 Hz with a busy loop on each of its cores from before the
+// page loads: the share of digits with the count their time asks at the
+// page's rate, against the setTimeout page beside it.
+{
+  const { rate, counts, based } = await busyGame(144, 10);
+  const want = framesFor(100, rate);
+  const [a, b] = [share(counts, want), share(based, want)];
+  row(`Busy cores, Firefox at 144 Hz (taken as ${rate.toFixed(1)} Hz), level 9: digits shown for ` +
+      `exactly ${want} frames`,
+      `${(100 * a).toFixed(1)}% of ${counts.length} (${spread(counts)})`,
+      `${(100 * b).toFixed(1)}% of ${based.length} (${spread(based)})`,
+      `${signed(100 * (a - b), 1)} points`, 'at least the baseline\'s', a >= b);
 }
 row(`Frame timer lateness, Firefox, all games above (${late.length} timers)`,
     `at most ${Math.max(...late).toFixed(0)} ms`, '', '', 'under the 300 ms the frames take over',

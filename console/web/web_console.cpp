@@ -85,4 +85,17 @@ EMSCRIPTEN_KEEPALIVE int quorrin_key(int length, int character, int modifiers) {
   return quorrin::ThePage().device.Press(key) ? 1 : 0;
 }
 
+// A frame of the page ran at `time_ms`; `follows` is 1 when the frame
+// before it asked for it. Returns the display's rate, 0 until it is known.
+EMSCRIPTEN_KEEPALIVE double quorrin_frame(double time_ms, int follows) {
+  quorrin::FrameRateEstimate& rate = quorrin::ThePage().device.FrameRate();
+  rate.OnFrame(time_ms, follows != 0);
+  return rate.Rate();
+}
+
+// The page may be on another display now.
+EMSCRIPTEN_KEEPALIVE void quorrin_display_changed() {
+  quorrin::ThePage().device.FrameRate().DisplayChanged();
+}
+
 }  // extern "C"

@@ -26,8 +26,6 @@ EM_JS(void, quorrin_page_sleep, (double deadline_ms), {
   Asyncify.handleSleep(function(wakeUp) { QuorrinPage.sleep(deadline_ms, wakeUp); });
 });
 EM_JS(double, quorrin_page_now, (), { return performance.now(); });
-// The display's nominal rate in frames a second.
-EM_JS(double, quorrin_page_frame_rate, (), { return QuorrinPage.frameRate(); });
 // The time of the frame being run, NaN outside a frame.
 EM_JS(double, quorrin_page_frame_time, (), { return QuorrinPage.frameTime(); });
 // Sleeps until the next frame runs; keys do not end this sleep.
@@ -89,7 +87,8 @@ void WebDevice::Wait(std::optional<Micros> deadline, Events& events) {
 }
 
 Micros WebDevice::PauseDeadline(Micros start, Micros deadline) {
-  const double rate = quorrin_page_frame_rate();
+  // The page starts the program once the rate is known.
+  const double rate = frame_rate_.Rate() > 0 ? frame_rate_.Rate() : 60;
   const std::int64_t frames = FramesFor(deadline - start, rate);
   if (frames <= 0) return start;
   // What was drawn is shown by the frame being run, or, drawn outside one

@@ -7,6 +7,7 @@
 
 #include "console/console_device.hpp"
 #include "console/web/browser_keys.hpp"
+#include "console/web/frame_rate.hpp"
 
 namespace quorrin {
 
@@ -32,6 +33,8 @@ class WebDevice final : public ConsoleDevice {
   // A key event of the page; true when the page is to keep it from the
   // browser.
   bool Press(const BrowserKey& key);
+  // The display's rate, from the frames the page reports.
+  FrameRateEstimate& FrameRate() { return frame_rate_; }
 
  private:
   // Hands over the keys and the break pressed since the last wait.
@@ -39,6 +42,7 @@ class WebDevice final : public ConsoleDevice {
 
   std::deque<Key> keys_;
   bool break_requested_ = false;
+  FrameRateEstimate frame_rate_;
 };
 
 }  // namespace quorrin

@@ -4,16 +4,21 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
+import { launchWebKit, openWebKitPage } from './webkit.js';
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const pagePath =
     process.env.QUORRIN_PAGE || path.resolve(here, '../../build-web/quorrin.html');
 
-// The browsers the tests run in; QUORRIN_BROWSERS=chromium picks one.
+// The browsers the tests run in; QUORRIN_BROWSERS=chromium picks one, and
+// QUORRIN_BROWSERS=webkit runs the game's and the keys' suites in WebKit,
+// on the X display DISPLAY names (scripts/test-web starts one).
 export const Browsers = (process.env.QUORRIN_BROWSERS || 'chromium,firefox').split(',');
 
 // `frameRate` sets the display's rate, which only Firefox lets a test
 // choose.
 export async function launch(kind = 'chromium', { frameRate } = {}) {
+  if (kind === 'webkit') return launchWebKit();
   if (kind === 'firefox') {
     return puppeteer.launch({
       browser: 'firefox',
@@ -40,6 +45,12 @@ export const sideways = (v) => ({ ...v, width: v.height, height: v.width, isLand
 // `beforeLoad` runs in the page before its own script.
 export async function openPage(browser, hash = '',
                                { viewport = { width: 1000, height: 620 }, beforeLoad } = {}) {
+  // WebKit: the driver's one window, at the size it has.
+  if (browser.kind === 'webkit') {
+    const page = await openWebKitPage(browser, `file://${pagePath}${hash}`);
+    await page.waitForFunction(() => QuorrinPage.shows.length > 0);
+    return page;
+  }
   // A window of its own: the page is the window's visible tab, so it gets
   // its frames while other pages run beside it.
   const context = await browser.createBrowserContext();

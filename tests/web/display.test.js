@@ -134,7 +134,8 @@ describe('for a screen reader', () => {
      });
 });
 
-for (const kind of Browsers) {
+// WebKit's driver sets neither the pixel ratio nor a phone's viewport.
+for (const kind of Browsers.filter((k) => k !== 'webkit')) {
   describe(`at every size and pixel ratio, in ${kind}`, () => {
     let browser;
     before(async () => { browser = await launch(kind); });
