@@ -204,7 +204,9 @@ def boot(work):
 def play(machine, before):
     print("the screens of a game:", flush=True)
     machine.command("game")
-    title = wait_screen(machine, lambda s: text(s[1]).strip() == TITLE[1][0].strip(), 30, 0.05)
+    # The title's lines come one write each: the screen is taken once the
+    # last of them is there.
+    title = wait_screen(machine, lambda s: text(s[6]).strip() == TITLE[6][0].strip(), 30, 0.05)
     if not check(title is not None, "the title appears"):
         return
     check(shown(title) == {r: t for r, (t, _) in TITLE.items()},
