@@ -284,10 +284,14 @@ bool TerminalDevice::Deliver(Events& events) {
     any = true;
   }
   if (!keys_.empty()) {
-    // Swapped out first: a key's handling may wait for more.
-    std::vector<Key> keys;
+    // Swapped out first: a key's handling may wait for more. The two
+    // buffers trade places and keep their room, so a flood of keys costs
+    // no allocation a delivery.
+    std::vector<Key> keys = std::move(spare_keys_);
+    keys.clear();
     keys.swap(keys_);
     for (const Key& key : keys) events.OnKey(key);
+    spare_keys_ = std::move(keys);
     any = true;
   }
   return any;

@@ -129,7 +129,8 @@ class TerminalDevice final : public ConsoleDevice {
   HandBack hand_back_;
   // What this terminal's keys send, from its terminfo entry.
   KeyDecoder decoder_;
-  std::vector<Key> keys_;  // decoded, not delivered yet
+  std::vector<Key> keys_;        // decoded, not delivered yet
+  std::vector<Key> spare_keys_;  // the last delivery's, kept for its room
   std::vector<Key> decoded_;
   SignalPipe signals_;
   std::string out_;

@@ -114,16 +114,20 @@ class PasteTest : public PlayerTest {
   static constexpr std::size_t kChunkBytes = 64 << 10;
   static_assert(kKeyQueueCapacity < kPasteBytes / 2, "the paste must overflow the queue");
 
-  // Under the address sanitizer the program runs without its fake stacks
-  // for use-after-return: memory of the sanitizer's own that grows as
-  // frames are first used (by 2.5 MiB on gcc 14's runtime), which would
-  // drown the figure measured here. Everything else is checked as ever.
+  // Under the address sanitizer the program runs without the sanitizer's
+  // own memory that grows with use and would drown the figure measured
+  // here: the fake stacks for use-after-return (2.5 MiB as frames are first
+  // used, on gcc 14's runtime), the quarantine of freed blocks, wide red
+  // zones and a stack trace kept for each allocation (together over 1 MiB
+  // on a busy machine). Everything else is checked as ever.
   static StartOptions MeasuredOptions() {
     StartOptions options;
     if (kSanitized) {
       const char* given = std::getenv("ASAN_OPTIONS");
       std::string asan = given != nullptr && *given != '\0' ? std::string(given) + ":" : "";
-      options.environment = {{"ASAN_OPTIONS", asan + "detect_stack_use_after_return=0"}};
+      options.environment = {{"ASAN_OPTIONS", asan + "detect_stack_use_after_return=0:"
+                                                     "quarantine_size_mb=0:max_redzone=16:"
+                                                     "malloc_context_size=0"}};
     }
     return options;
   }
