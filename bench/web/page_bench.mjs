@@ -10,8 +10,9 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { Phone, keypadKey, launch, openPage, pagePath, tap } from '../../tests/web/browser.js';
-import { playRounds, poll, showCount, sleep } from '../../tests/web/screen_log.js';
+import { framesFor, playRounds, poll, showCount, sleep } from '../../tests/web/screen_log.js';
 import { busyGame, share } from '../../tests/web/load.js';
+import { canvasPixels, screenshotPixels } from '../../tests/web/pixels.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const baselinePage = `file://${path.join(here, 'baseline.html')}`;
@@ -28,7 +29,6 @@ function quantile(values, q) {
 }
 const percent = (part, whole) => (100 * part / whole).toFixed(1);
 // The page's own count: the nearest, halfway rounding up.
-const framesFor = (ms, rate) => Math.floor(ms * rate / 1000 + 0.5);
 
 // One game played by the bot from the prompt on, by keys or by taps; the
 // times of the key or touch events, noted by the page.
@@ -109,33 +109,24 @@ async function softEdges(browser, ratio) {
     const r = document.querySelector('#screen canvas').getBoundingClientRect();
     return { x: r.x, y: r.y, width: r.width, height: r.height };
   });
-  const shot = await page.screenshot({ clip, encoding: 'base64' });
-  const counts = await page.evaluate(async (shot) => {
-    const palette = new Set(['0,0,0', '0,0,170', '0,170,0', '0,170,170', '170,0,0', '170,0,170',
-                             '170,85,0', '170,170,170', '85,85,85', '85,85,255', '85,255,85',
-                             '85,255,255', '255,85,85', '255,85,255', '255,255,85', '255,255,255']);
-    const count = (data) => {
-      let edge = 0, soft = 0;
-      for (let i = 0; i < data.length; i += 4) {
-        if (data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 0) continue;
-        ++edge;
-        if (!palette.has(`${data[i]},${data[i + 1]},${data[i + 2]}`)) ++soft;
-      }
-      return { edge, soft };
-    };
-    const canvas = document.querySelector('#screen canvas');
-    const drawn = count(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
-    const image = new Image();
-    image.src = `data:image/png;base64,${shot}`;
-    await image.decode();
-    const copy = document.createElement('canvas');
-    copy.width = image.width;
-    copy.height = image.height;
-    const c = copy.getContext('2d');
-    c.drawImage(image, 0, 0);
-    const shown = count(c.getImageData(0, 0, image.width, image.height).data);
-    return { drawn, shown, size: `${image.width}x${image.height}`, backing: `${canvas.width}x${canvas.height}` };
-  }, shot);
+  // Pixels that are not black, and of those the ones in no colour of the
+  // palette.
+  const palette = new Set(['0,0,0', '0,0,170', '0,170,0', '0,170,170', '170,0,0', '170,0,170',
+                           '170,85,0', '170,170,170', '85,85,85', '85,85,255', '85,255,85',
+                           '85,255,255', '255,85,85', '255,85,255', '255,255,85', '255,255,255']);
+  const count = ({ data }) => {
+    let edge = 0, soft = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      if (data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 0) continue;
+      ++edge;
+      if (!palette.has(`${data[i]},${data[i + 1]},${data[i + 2]}`)) ++soft;
+    }
+    return { edge, soft };
+  };
+  const canvas = await canvasPixels(page, '#screen canvas');
+  const shot = await screenshotPixels(page, clip);
+  const counts = { drawn: count(canvas), shown: count(shot), size: `${shot.width}x${shot.height}`,
+                   backing: `${canvas.width}x${canvas.height}` };
   await page.close();
   return counts;
 }

@@ -8,6 +8,7 @@ import { createRequire } from 'node:module';
 import { after, before, describe, it } from 'node:test';
 
 import { Phone, keypadKey, launch, openPage, pagePath, screenText, tap } from './browser.js';
+import { screenshotPixels } from './pixels.js';
 import { Prompt, poll, waitForPrompt } from './screen_log.js';
 
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -54,24 +55,13 @@ describe('audits and settings, in chromium', { concurrency: true }, () => {
   // What a screenshot shows of the page's box `selector` (or part of it):
   // the colours of its pixels, most common first, as [r, g, b, count].
   async function colours(page, clip) {
-    const shot = await page.screenshot({ clip, encoding: 'base64' });
-    return page.evaluate(async (shot) => {
-      const image = new Image();
-      image.src = `data:image/png;base64,${shot}`;
-      await image.decode();
-      const canvas = document.createElement('canvas');
-      canvas.width = image.width;
-      canvas.height = image.height;
-      const c = canvas.getContext('2d');
-      c.drawImage(image, 0, 0);
-      const data = c.getImageData(0, 0, image.width, image.height).data;
-      const counts = new Map();
-      for (let i = 0; i < data.length; i += 4) {
-        const key = `${data[i]},${data[i + 1]},${data[i + 2]}`;
-        counts.set(key, (counts.get(key) || 0) + 1);
-      }
-      return [...counts].sort((a, b) => b[1] - a[1]).map(([k, n]) => [...k.split(',').map(Number), n]);
-    }, shot);
+    const { data } = await screenshotPixels(page, clip);
+    const counts = new Map();
+    for (let i = 0; i < data.length; i += 4) {
+      const key = `${data[i]},${data[i + 1]},${data[i + 2]}`;
+      counts.set(key, (counts.get(key) || 0) + 1);
+    }
+    return [...counts].sort((a, b) => b[1] - a[1]).map(([k, n]) => [...k.split(',').map(Number), n]);
   }
   // WCAG's contrast ratio of two colours.
   function contrast(a, b) {

@@ -27,8 +27,6 @@ export function busyLoops(ms = 120000) {
 
 // The share of `counts` equal to `target`.
 export const share = (counts, target) => counts.filter((n) => n === target).length / counts.length;
-// The page's own count: the nearest, halfway rounding up.
-export const framesFor = (ms, rate) => Math.floor(ms * rate / 1000 + 0.5);
 
 // Firefox at `frameRate` Hz, busy from before the page loads (so that the
 // page's first estimate is taken under load): the bot plays `rounds`

@@ -6,11 +6,12 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { busyGame, framesFor, share } from './load.js';
+import { busyGame, share } from './load.js';
+import { framesFor } from './screen_log.js';
 
 describe('on a busy machine, in firefox at 144 Hz', () => {
   it('gives digits their frames at least as often as a setTimeout page', async () => {
-    const { rate, counts, based } = await busyGame(144, 5);
+    const { rate, counts, based } = await busyGame(144, 6);
     // Firefox's 144 Hz timer runs its frames every 7.1 ms: 141 Hz.
     assert.ok(Math.abs(rate - 144) <= 0.03 * 144, `rate ${rate}`);
     const target = framesFor(100, rate);

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { Browsers, launch, openPage, screenText } from './browser.js';
-import { Prompt, playRounds, poll, presentedDigits, showCount, sleep, waitForPrompt }
+import { Prompt, framesFor, playRounds, poll, presentedDigits, showCount, sleep, waitForPrompt }
     from './screen_log.js';
 
 const Title = [
@@ -133,7 +133,7 @@ describe(`in ${kind}`, () => {
     });
 
     // WebKit plays a third game, for its digits' frame counts.
-    const games = [[9, 4, 100], [5, 2, 500], ...(kind === 'webkit' ? [[9, 5, 100]] : [])];
+    const games = [[9, 4, 100], [5, 4, 500], ...(kind === 'webkit' ? [[9, 5, 100]] : [])];
     for (const [level, rounds, pace] of games) {
       it(`a bot plays ${rounds} rounds at level ${level}, each digit on screen for its frames, then misses`,
          async () => {
@@ -144,19 +144,28 @@ describe(`in ${kind}`, () => {
            const played = await playRounds(page, from, rounds);
            from = played.from;
            const interval = await page.evaluate(() => QuorrinPage.frameInterval());
-           for (const d of played.shown) {
-             // A miss inside a frame the display dropped is set aside. WebKit's
-             // timer-driven frames start their phase anew when the page asks
-             // for frames again after a pause's timer: its longer digits are
-             // not counted on one grid, and are not checked.
-             if (kind === 'webkit' && pace > 300) continue;
-             if (d.steady && !d.dropped) {
-               assert.equal(d.frames, Math.round(pace / interval),
-                            JSON.stringify({ ...d, interval, shown: played.shown }));
+           const why = (d) => JSON.stringify({ ...d, interval, shown: played.shown });
+           // A miss inside a frame the display dropped is set aside.
+           const counted = played.shown.filter((d) => d.steady && !d.dropped);
+           // A browser under load skips frames; the counts hold where it did not.
+           assert.ok(counted.length > 0, why({}));
+           if (kind === 'webkit') {
+             // WebKit's frames here come from a timer set again after each
+             // frame: 60 to 63 a second, slower while frames draw, so each
+             // digit is counted at the rate the page had measured when it
+             // was shown, and that rate is the one its frames ran at.
+             const ran = counted.reduce((n, d) => n + d.ran, 0);
+             const span = counted.reduce((t, d) => t + d.span, 0);
+             const rate = counted.reduce((r, d) => r + d.rate, 0) / counted.length;
+             assert.ok(Math.abs(1000 * ran / span - rate) <= 0.05 * rate, why({ ran, span, rate }));
+           }
+           for (const d of counted) {
+             if (kind === 'webkit') {
+               assert.equal(Math.round(d.span * d.rate / 1000), framesFor(pace, d.rate), why(d));
+             } else {
+               assert.equal(d.frames, Math.round(pace / interval), why(d));
              }
            }
-           // A browser under load skips frames; the counts hold where it did not.
-           assert.ok(kind === 'webkit' && pace > 300 || played.shown.some((d) => d.steady && !d.dropped));
            // The next round: its digits typed ahead during the presentation,
            // the last one wrong.
            const digits = await presentedDigits(page, from, rounds + 1);

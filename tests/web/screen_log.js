@@ -27,8 +27,10 @@ export function readDigits(shows, from = 0) {
 // frame the browser skipped under load delays it). `dropped` tells whether
 // the display dropped a frame while the digit was shown: an interval of
 // more than one and a half frames, but not the far longer one before the
-// page starts asking for frames for a pause's end. Where the display is a
-// timer's (WebKit's), a frame run late moves the ones after it.
+// page starts asking for frames for a long pause's end. Where the display
+// is a timer's (WebKit's), a frame run late moves the ones after it, so
+// the frames it `ran` over the digit's `span` (ms) are kept too, with the
+// `rate` the page counted the digit's frames at.
 export function digitFrames(shows, digits, frames, interval) {
   return digits.filter((d) => d.cleared !== undefined).map((d) => {
     const from = shows[d.shown].frame;
@@ -37,9 +39,14 @@ export function digitFrames(shows, digits, frames, interval) {
     const during = frames.filter((t) => t >= from && t <= to);
     const dropped = during.some((t, i) => i > 0 && t - during[i - 1] >= 1.5 * interval &&
                                           t - during[i - 1] <= 8 * interval);
-    return { digit: d.digit, frames: Math.round((to - from) / interval), steady, dropped };
+    return { digit: d.digit, frames: Math.round((to - from) / interval), steady, dropped,
+             ran: during.length - 1, span: to - from, rate: shows[d.shown].rate };
   });
 }
+
+// The page's own count of frames for `ms` at `rate`: the nearest, halfway
+// rounding up.
+export const framesFor = (ms, rate) => Math.floor(ms * rate / 1000 + 0.5);
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
