@@ -108,8 +108,8 @@ while IFS='|' read -r purposes installed npm expected; do
 done <<EOF
 play||no|$play
 play|cmake g++ ncurses-base|no|make pkg-config libncurses-dev
-web-test|$play emscripten node-acorn|no|xvfb chromium firefox-esr webkit2gtk-driver npm
-web-test|$play emscripten node-acorn|yes|xvfb chromium firefox-esr webkit2gtk-driver
+web-test|$play emscripten node-acorn|no|xvfb chromium chromium-sandbox firefox-esr webkit2gtk-driver npm
+web-test|$play emscripten node-acorn|yes|xvfb chromium chromium-sandbox firefox-esr webkit2gtk-driver
 dev play|cmake|no|g++ make pkg-config libncurses-dev ncurses-base libgtest-dev libvterm-dev libfaketime ncurses-term man-db groff-base
 EOF
 
@@ -120,7 +120,7 @@ all=$(named)
 [ "$status" -eq 1 ] || fail "setup test as a user: status $status"
 repeated=$(sort <<<"$all" | uniq -d)
 [ -z "$repeated" ] || fail "setup test names more than once: $repeated"
-for pkg in chromium firefox-esr webkit2gtk-driver xvfb emscripten xterm clang lintian libgtest-dev wine zip; do
+for pkg in chromium chromium-sandbox firefox-esr webkit2gtk-driver xvfb emscripten xterm clang lintian libgtest-dev wine zip; do
   grep -qx "$pkg" <<<"$all" || fail "setup test does not name $pkg"
 done
 run
