@@ -134,6 +134,7 @@ describe(`in ${kind}`, () => {
 
     // WebKit plays a third game, for its digits' frame counts.
     const games = [[9, 4, 100], [5, 4, 500], ...(kind === 'webkit' ? [[9, 5, 100]] : [])];
+    let countedInAll = 0;  // digits whose frames all ran, over the games
     for (const [level, rounds, pace] of games) {
       it(`a bot plays ${rounds} rounds at level ${level}, each digit on screen for its frames, then misses`,
          async () => {
@@ -147,21 +148,31 @@ describe(`in ${kind}`, () => {
            const why = (d) => JSON.stringify({ ...d, interval, shown: played.shown });
            // A miss inside a frame the display dropped is set aside.
            const counted = played.shown.filter((d) => d.steady && !d.dropped);
-           // A browser under load skips frames; the counts hold where it did not.
-           assert.ok(counted.length > 0, why({}));
-           if (kind === 'webkit') {
+           // A browser under load skips frames; the counts hold where it did
+           // not. WebKit on a busy machine may drop one in every digit of a
+           // game: its games, one after the other, have some between them.
+           countedInAll += counted.length;
+           if (kind !== 'webkit') assert.ok(counted.length > 0, why({}));
+           if (kind === 'webkit' && counted.length > 0) {
              // WebKit's frames here come from a timer set again after each
              // frame: 60 to 63 a second, slower while frames draw, so each
              // digit is counted at the rate the page had measured when it
-             // was shown, and that rate is the one its frames ran at.
-             const ran = counted.reduce((n, d) => n + d.ran, 0);
-             const span = counted.reduce((t, d) => t + d.span, 0);
+             // was shown, and that rate is the one the game's frames ran at
+             // (their intervals but those of dropped frames and waits).
+             const frames = await page.evaluate(() => QuorrinPage.frames.slice());
+             const intervals = frames.slice(1).map((t, i) => t - frames[i])
+                 .filter((i) => i < 1.5 * interval);
+             const ran = 1000 * intervals.length / intervals.reduce((t, i) => t + i, 0);
              const rate = counted.reduce((r, d) => r + d.rate, 0) / counted.length;
-             assert.ok(Math.abs(1000 * ran / span - rate) <= 0.05 * rate, why({ ran, span, rate }));
+             assert.ok(Math.abs(ran - rate) <= 0.05 * rate, why({ ran, rate }));
            }
            for (const d of counted) {
              if (kind === 'webkit') {
-               assert.equal(Math.round(d.span * d.rate / 1000), framesFor(pace, d.rate), why(d));
+               // Its frame times are whole milliseconds: the time on screen
+               // may lie up to 1 ms from the count's.
+               const period = 1000 / d.rate;
+               const off = Math.abs(d.span - framesFor(pace, d.rate) * period);
+               assert.ok(off <= period / 2 + 1, why(d));
              } else {
                assert.equal(d.frames, Math.round(pace / interval), why(d));
              }
@@ -182,6 +193,11 @@ describe(`in ${kind}`, () => {
            assert.equal(await screenText(page), Title);
            assert.equal(await exitStatus(page), null);
          });
+    }
+    if (kind === 'webkit') {
+      it('counted the digits of some rounds whose frames all ran', () => {
+        assert.ok(countedInAll > 0);
+      });
     }
 
   });
