@@ -29,8 +29,8 @@ export function readDigits(shows, from = 0) {
 // more than one and a half frames, but not the far longer one before the
 // page starts asking for frames for a long pause's end. Where the display
 // is a timer's (WebKit's), a frame run late moves the ones after it, so
-// the frames it `ran` over the digit's `span` (ms) are kept too, with the
-// `rate` the page counted the digit's frames at.
+// the digit's time on screen (`span`, ms) is kept too, with the `rate` the
+// page counted its frames at.
 export function digitFrames(shows, digits, frames, interval) {
   return digits.filter((d) => d.cleared !== undefined).map((d) => {
     const from = shows[d.shown].frame;
@@ -40,7 +40,7 @@ export function digitFrames(shows, digits, frames, interval) {
     const dropped = during.some((t, i) => i > 0 && t - during[i - 1] >= 1.5 * interval &&
                                           t - during[i - 1] <= 8 * interval);
     return { digit: d.digit, frames: Math.round((to - from) / interval), steady, dropped,
-             ran: during.length - 1, span: to - from, rate: shows[d.shown].rate };
+             span: to - from, rate: shows[d.shown].rate };
   });
 }
 
