@@ -24,7 +24,10 @@ export function readDigits(shows, from = 0) {
 // display's grid, so the time between the frame that showed the digit and
 // the one that cleared it counts them. `steady` tells whether the browser
 // ran the frame before the clear, so that the clear could land on time (a
-// frame the browser skipped under load delays it). `dropped` tells whether
+// frame the browser skipped under load delays it), and whether the frame
+// that showed the digit lay on that grid: a timer-driven display (Firefox
+// at a set rate, WebKit under Xvfb) may run the first frame after a wait
+// off it, at once, and the next ones on it. `dropped` tells whether
 // the display dropped a frame while the digit was shown: an interval of
 // more than one and a half frames, but not the far longer one before the
 // page starts asking for frames for a long pause's end. Where the display
@@ -35,8 +38,9 @@ export function digitFrames(shows, digits, frames, interval) {
   return digits.filter((d) => d.cleared !== undefined).map((d) => {
     const from = shows[d.shown].frame;
     const to = shows[d.cleared].frame;
-    const steady = frames.some((t) => Math.abs(to - interval - t) < interval / 2);
     const during = frames.filter((t) => t >= from && t <= to);
+    const onGrid = during.length < 2 || Math.abs(during[1] - during[0] - interval) <= interval / 4;
+    const steady = onGrid && frames.some((t) => Math.abs(to - interval - t) < interval / 2);
     const dropped = during.some((t, i) => i > 0 && t - during[i - 1] >= 1.5 * interval &&
                                           t - during[i - 1] <= 8 * interval);
     return { digit: d.digit, frames: Math.round((to - from) / interval), steady, dropped,
