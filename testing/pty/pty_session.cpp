@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -63,17 +64,46 @@ std::string FakedTime(const TimeOfDay& time) {
 // The environment that makes the program find `time` as the time of day,
 // standing still: libfaketime preloaded, in UTC so that no time zone or
 // change of summer time moves it, with the monotonic clock, which the
-// program's waits run on, left real. An address sanitizer's runtime that is a library of its
-// own must come first in the list.
+// program's waits run on, left real.
+//
+// An address sanitizer's runtime that is a library of its own comes after
+// libfaketime in the list, so that its own calls to the clock reach the
+// real one. Before it, the sanitizer's allocator reads the clock through
+// libfaketime while libfaketime is still setting itself up (its dlsym frees
+// memory, the allocator reads the clock again), and the program hangs
+// before its first write (gcc 14 with libfaketime 0.9.10 of 2024). The
+// sanitizer's check that it comes first is turned off: libfaketime defines
+// no allocation function, so every call the sanitizer watches still reaches
+// it, through libfaketime where libfaketime wraps the call.
 std::vector<EnvironmentChange> FixedTimeOfDay(const TimeOfDay& time) {
   std::string preload = std::string(QUORRIN_FAKETIME_LIBRARY);
+  std::vector<EnvironmentChange> changes = {
+      {"FAKETIME", FakedTime(time)}, {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}, {"TZ", "UTC0"}};
   if (const std::string runtime = QUORRIN_SANITIZER_RUNTIME; !runtime.empty()) {
-    preload = runtime + ":" + preload;
+    preload += ":" + runtime;
   }
-  return {{"LD_PRELOAD", preload},
-          {"FAKETIME", FakedTime(time)},
-          {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
-          {"TZ", "UTC0"}};
+  changes.emplace_back("LD_PRELOAD", preload);
+  return changes;
+}
+
+// The sanitizer's options the program gets, the test's own or ours, with
+// the check of the preload order off where FixedTimeOfDay put libfaketime
+// first.
+void AllowRuntimeAfterFaketime(std::vector<EnvironmentChange>& environment) {
+  if (std::string(QUORRIN_SANITIZER_RUNTIME).empty()) return;
+  constexpr const char* kAfterFaketime = "verify_asan_link_order=0";
+  const auto given = std::find_if(environment.begin(), environment.end(), [](const auto& change) {
+    return change.first == "ASAN_OPTIONS";
+  });
+  std::string options;
+  if (given != environment.end()) {
+    options = given->second.value_or("");
+    environment.erase(given);
+  } else if (const char* ours = std::getenv("ASAN_OPTIONS")) {
+    options = ours;
+  }
+  environment.emplace_back("ASAN_OPTIONS",
+                           options.empty() ? kAfterFaketime : options + ":" + kAfterFaketime);
 }
 
 // The session leader of the pty: a minimal job-control shell.
@@ -359,6 +389,7 @@ void Session::Launch(const std::string& program, const StartOptions& options) {
     const std::vector<EnvironmentChange> fixed = FixedTimeOfDay(*options.time_of_day);
     // First, so that the test's own changes win.
     environment.insert(environment.begin(), fixed.begin(), fixed.end());
+    AllowRuntimeAfterFaketime(environment);
     Log('#', "the clock stands at " + FakedTime(*options.time_of_day) + " UTC");
   }
   ProgramCommand command(program, options.arguments, ProgramEnvironment(environment));
