@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs scripts/setup against stand-ins for dpkg-query, apt-get, id and npm
-# and checks what it asks for: by purpose, each package once, only what is
-# missing; as a user the install line and status 1; as root one line on
-# what is installed, apt's output kept in the log and shown only on failure.
+# Runs scripts/setup against stand-ins for dpkg-query, apt-get, id, sudo and
+# npm and checks what it asks for: by purpose, each package once, only what
+# is missing; as a user the install line (with sudo where there is one, as
+# root otherwise) and status 1; as root one line on what is installed, apt's
+# output kept in the log and shown only on failure, and no dpkg prompt.
 #
 # Usage: setup_test.sh SETUP_SCRIPT
 set -uo pipefail
@@ -56,6 +57,10 @@ esac
 exit 0
 EOF
 chmod +x "$bin"/id "$bin"/dpkg-query "$bin"/apt-get
+sudo_bin=$work/sudo-bin
+mkdir -p "$sudo_bin"
+printf '#!/bin/sh\n' >"$sudo_bin/sudo"
+chmod +x "$sudo_bin/sudo"
 npm_bin=$work/npm-bin
 mkdir -p "$npm_bin"
 printf '#!/bin/sh\n' >"$npm_bin/npm"
@@ -86,9 +91,11 @@ run() {
   calls=$(cat "$work/calls")
 }
 
-# The packages named on the install line, one per line, as given.
+# The packages named on the install line, one per line, as given, in
+# either of its forms.
 named() {
-  sed -n 's/^setup: install them with: sudo apt-get install --no-install-recommends //p' <<<"$out" |
+  sed -n -e 's/^setup: install them with: sudo apt-get install --no-install-recommends //p' \
+    -e "s/^setup: install them as root: su -c 'apt-get install --no-install-recommends \\(.*\\)'\$/\\1/p" <<<"$out" |
     tr ' ' '\n'
 }
 
@@ -112,6 +119,34 @@ web-test|$play emscripten node-acorn|no|xvfb chromium chromium-sandbox firefox-e
 web-test|$play emscripten node-acorn|yes|xvfb chromium chromium-sandbox firefox-esr webkit2gtk-driver
 dev play|cmake|no|g++ make pkg-config libncurses-dev ncurses-base libgtest-dev libvterm-dev libfaketime ncurses-term man-db groff-base
 EOF
+
+# The install line: sudo's where there is a sudo, else one for root, as on
+# a minimal Debian.
+while IFS='|' read -r path line; do
+  run PATH="$path" play
+  grep -qxF "$line" <<<"$out" || fail "setup play as a user (path $path) does not say '$line'; output: $out"
+done <<EOF
+$bin|setup: install them as root: su -c 'apt-get install --no-install-recommends $play'
+$bin:$sudo_bin|setup: install them with: sudo apt-get install --no-install-recommends $play
+EOF
+
+# Several purposes: one message naming all of them. The release's three
+# name no terminal emulator, Xvfb or Wine, which are the tests' needs;
+# the Windows tests' purpose brings them.
+run windows package web
+[ "$status" -eq 1 ] && [ "$(grep -c '^setup: missing' <<<"$out")" -eq 1 ] ||
+  fail "setup windows package web: status $status, output: $out"
+release=$(named)
+for pkg in g++-mingw-w64-x86-64-posix zip lintian emscripten cmake; do
+  grep -qx "$pkg" <<<"$release" || fail "setup windows package web does not name $pkg"
+done
+for pkg in xterm rxvt-unicode stterm sakura xdotool imagemagick screen tmux xvfb wine googletest; do
+  grep -qx "$pkg" <<<"$release" && fail "setup windows package web names $pkg"
+done
+run windows-test
+for pkg in g++-mingw-w64-x86-64-posix zip wine googletest xvfb tmux xdotool unzip; do
+  named | grep -qx "$pkg" || fail "setup windows-test does not name $pkg"
+done
 
 # The whole list: every package once, and playing asks for none of the
 # browsers', Emscripten's or the terminal emulators' packages.
@@ -163,6 +198,12 @@ grep -q "install -y libncurses-dev ncurses-base$" <<<"$calls" ||
   fail "setup play as root did not install the missing two: $calls"
 grep -q "^Unpacking" "$log" || fail "apt's output is not in $log"
 grep -q " update" <<<"$calls" && fail "setup updated the package lists it had: $calls"
+# dpkg keeps a configuration file already there and never asks, and the
+# log says so.
+grep -q "Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold .*install -y" <<<"$calls" ||
+  fail "setup's install may stop at a configuration file prompt: $calls"
+grep -q "^setup: apt-get keeps the configuration files already there" "$log" ||
+  fail "the log does not say that configuration files are kept: $(cat "$log")"
 
 # Without package lists it fetches them first.
 run FAKE_UID=0 FAKE_NO_LISTS=1 FAKE_INSTALLED="$play" dev
