@@ -11,6 +11,7 @@
 
 #include "console/key.hpp"
 #include "console/key_table.hpp"
+#include "console/micros.hpp"
 #include "console/terminal_reply.hpp"
 
 namespace quorrin {

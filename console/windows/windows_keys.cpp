@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "console/cp437.hpp"
-#include "console/key_table.hpp"
+#include "console/pc_keys.hpp"
 
 namespace quorrin {
 namespace {
