@@ -14,7 +14,7 @@
 
 #include "console/colour.hpp"
 #include "console/micros.hpp"
-#include "console/renderer.hpp"
+#include "console/terminal/renderer.hpp"
 #include "console/terminal/terminal_description.hpp"
 
 namespace quorrin {

@@ -1,4 +1,4 @@
-#include "console/terminal_reply.hpp"
+#include "console/terminal/terminal_reply.hpp"
 
 #include <cmath>
 

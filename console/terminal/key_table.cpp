@@ -1,4 +1,4 @@
-#include "console/key_table.hpp"
+#include "console/terminal/key_table.hpp"
 
 #include <algorithm>
 #include <string_view>
