@@ -31,9 +31,9 @@ testing::AssertionResult RowInColourOn(const EmulatedScreen& screen, int row, in
     const Cell cell = screen.At(row, c);
     if (cell.Blank()) continue;
     if (cell.fg != colour || cell.bg != background || cell.reverse) {
-      return testing::AssertionFailure() << "row " << row << " column " << c << " has fg "
-                                         << cell.fg << " bg " << cell.bg << ", expected fg "
-                                         << colour << " bg " << background;
+      return testing::AssertionFailure()
+             << "row " << row << " column " << c << " has fg " << cell.fg << " bg " << cell.bg
+             << ", expected fg " << colour << " bg " << background;
     }
   }
   return testing::AssertionSuccess();
@@ -107,18 +107,19 @@ TEST_P(SurroundingsTest, TitleInColourThenCtrlCEndsWith255) {
   EXPECT_TRUE(HandsTerminalBack(game));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , SurroundingsTest,
-    testing::Values(
-        Surroundings{"Xterm256Color", {}, true},
-        Surroundings{"NoTerm", {{"TERM", std::nullopt}}, false},
-        Surroundings{"UnknownTerm", {{"TERM", "no-such-terminal"}}, false},
-        Surroundings{"MissingLocale",
-                     {{"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}, {"LANG", "xx_YY.UTF-8"}},
-                     true}),
-    [](const testing::TestParamInfo<Surroundings>& param) {
-      return std::string(param.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(, SurroundingsTest,
+                         testing::Values(Surroundings{"Xterm256Color", {}, true},
+                                         Surroundings{"NoTerm", {{"TERM", std::nullopt}}, false},
+                                         Surroundings{
+                                             "UnknownTerm", {{"TERM", "no-such-terminal"}}, false},
+                                         Surroundings{"MissingLocale",
+                                                      {{"LC_ALL", std::nullopt},
+                                                       {"LC_CTYPE", std::nullopt},
+                                                       {"LANG", "xx_YY.UTF-8"}},
+                                                      true}),
+                         [](const testing::TestParamInfo<Surroundings>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace quorrin::e2e
