@@ -229,7 +229,8 @@ describe('for a screen reader, in chromium', { concurrency: true }, () => {
        assert.deepEqual(atRecall.lines, []);
        for (const d of digits) assert.ok(!atRecall.names.includes(d), JSON.stringify(atRecall.names));
        await page.keyboard.press(String((Number(digits[0]) + 1) % 10));
-       await poll(page, () => QuorrinPage.exitStatus !== null);
+       // The end is said on the frame after the score's.
+       await poll(page, () => QuorrinPage.spoken.at(-1) === 'The game is over.');
        const said = await page.evaluate(() => QuorrinPage.spoken.slice());
        assert.deepEqual(said, ['Vorlentis PRESENTS...\nQuorrin version 1.0\nBy: Tuvrest', Prompt, '5',
                                String(first.digit), String(first.digit), ...digits, 'Your score is 1',
