@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "console/key.hpp"
+#include "console/micros.hpp"
 #include "console/screen_model.hpp"
 
 namespace quorrin {

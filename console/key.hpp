@@ -27,7 +27,4 @@ inline constexpr std::uint8_t CtrlS = 19;
 inline constexpr std::uint8_t Esc = 27;
 }  // namespace keycode
 
-// Monotonic time in microseconds.
-using Micros = std::int64_t;
-
 }  // namespace quorrin

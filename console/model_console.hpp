@@ -15,6 +15,7 @@
 #include "console/generator.hpp"
 #include "console/key.hpp"
 #include "console/line_input.hpp"
+#include "console/micros.hpp"
 #include "console/screen_model.hpp"
 
 namespace quorrin {

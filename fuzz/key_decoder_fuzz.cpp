@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoder.hpp"
+#include "console/terminal/key_decoder.hpp"
 #include "console/terminal/terminal_description.hpp"
 #include "console/terminal/terminfo_keys.hpp"
 #include "fuzz/fuzz_check.hpp"

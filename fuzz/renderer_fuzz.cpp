@@ -28,8 +28,8 @@
 #include <vterm.h>
 
 #include "console/cp437.hpp"
-#include "console/renderer.hpp"
 #include "console/screen_model.hpp"
+#include "console/terminal/renderer.hpp"
 #include "fuzz/fuzz_check.hpp"
 
 namespace {

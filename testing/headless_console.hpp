@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/console_device.hpp"
-#include "console/key_decoder.hpp"
 #include "console/model_console.hpp"
+#include "console/terminal/key_decoder.hpp"
 
 namespace quorrin {
 

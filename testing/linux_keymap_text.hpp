@@ -9,7 +9,7 @@
 #include <istream>
 #include <string>
 
-#include "console/keymap_bindings.hpp"
+#include "console/terminal/keymap_bindings.hpp"
 
 namespace quorrin {
 

@@ -14,8 +14,8 @@
 #include <csignal>
 #include <thread>
 
-#include "console/wait/deadline_wait.hpp"
-#include "console/wait/monotonic_clock.hpp"
+#include "console/terminal/wait/deadline_wait.hpp"
+#include "console/terminal/wait/monotonic_clock.hpp"
 
 namespace quorrin {
 namespace {

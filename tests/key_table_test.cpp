@@ -1,6 +1,6 @@
 // The key table on its own, and the decoder reading a terminal's table
 // before its own knowledge of the VT forms.
-#include "console/key_table.hpp"
+#include "console/terminal/key_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.hpp"
+#include "console/terminal/key_decoder.hpp"
 
 namespace quorrin {
 

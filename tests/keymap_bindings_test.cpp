@@ -1,6 +1,6 @@
 // The Linux console's keymap as key table bindings, with the keymaps of real
 // consoles (tests/keys/keymaps/): the kernel's own and Debian's default.
-#include "console/keymap_bindings.hpp"
+#include "console/terminal/keymap_bindings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.hpp"
+#include "console/terminal/key_decoder.hpp"
 #include "testing/linux_keymap_text.hpp"
 
 namespace quorrin {

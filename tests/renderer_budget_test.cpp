@@ -14,8 +14,8 @@
 
 #include "bench/vt_cost.hpp"
 #include "console/cp437.hpp"
-#include "console/renderer.hpp"
 #include "console/screen_model.hpp"
+#include "console/terminal/renderer.hpp"
 
 namespace quorrin {
 namespace {

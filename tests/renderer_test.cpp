@@ -3,7 +3,7 @@
 // glyphs of each character set, the bells, and moves that some terminals
 // take differently. Every other update is held to the screen it must show
 // and its byte budget (renderer_budget_test.cpp, renderer_vterm_test.cpp).
-#include "console/renderer.hpp"
+#include "console/terminal/renderer.hpp"
 
 #include <gtest/gtest.h>
 

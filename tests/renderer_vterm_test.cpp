@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "console/cp437.hpp"
-#include "console/renderer.hpp"
 #include "console/screen_model.hpp"
+#include "console/terminal/renderer.hpp"
 
 namespace quorrin {
 namespace {
@@ -410,9 +410,7 @@ const Mode ListedModes[] = {
     {"Utf8Cube256OnPcScreenWithoutBce",
      {true, ColourMode::Indexed256, Backdrop::PcScreen, false},
      800},
-    {"Utf8ColourOnDarkWithoutBce",
-     {true, ColourMode::Bright16, Backdrop::Dark, false},
-     400},
+    {"Utf8ColourOnDarkWithoutBce", {true, ColourMode::Bright16, Backdrop::Dark, false}, 400},
 };
 
 // The listed modes, then every other combination of the options.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.hpp"
+#include "console/terminal/key_decoder.hpp"
 #include "testing/linux_keymap_text.hpp"
 
 namespace quorrin {

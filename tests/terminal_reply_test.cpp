@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.hpp"
-#include "console/terminal_reply.hpp"
+#include "console/terminal/key_decoder.hpp"
+#include "console/terminal/terminal_reply.hpp"
 
 namespace quorrin {
 namespace {

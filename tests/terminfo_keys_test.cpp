@@ -11,7 +11,7 @@
 #include <vector>
 
 #include <optional>
-#include "console/key_decoder.hpp"
+#include "console/terminal/key_decoder.hpp"
 #include "console/terminal/key_modes.hpp"
 
 namespace quorrin {

@@ -1,7 +1,7 @@
 // Writing to the terminal: all of it, or an early end that says why, and
 // never a wait that nothing can end.
 #include "console/terminal/write_fully.hpp"
-#include "console/wait/monotonic_clock.hpp"
+#include "console/terminal/wait/monotonic_clock.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/key.hpp"
-#include "console/renderer.hpp"
+#include "console/colour.hpp"
+#include "console/micros.hpp"
+#include "console/terminal/renderer.hpp"
 #include "console/terminal/terminal_description.hpp"
-#include "console/terminal_reply.hpp"
 
 namespace quorrin {
 

@@ -2,7 +2,7 @@
 // the environment.
 #pragma once
 
-#include "console/renderer.hpp"
+#include "console/terminal/renderer.hpp"
 #include "console/terminal/terminal_description.hpp"
 
 namespace quorrin {

@@ -8,8 +8,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "console/terminal/wait/monotonic_clock.hpp"
 #include "console/terminal/write_fully.hpp"
-#include "console/wait/monotonic_clock.hpp"
 
 namespace quorrin {
 namespace {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/key.hpp"
+#include "console/micros.hpp"
 
 namespace quorrin {
 

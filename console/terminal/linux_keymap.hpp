@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "console/keymap_bindings.hpp"
+#include "console/terminal/keymap_bindings.hpp"
 
 namespace quorrin {
 

@@ -22,9 +22,9 @@
 #include "console/terminal/linux_keymap.hpp"
 #include "console/terminal/terminal_description.hpp"
 #include "console/terminal/terminal_key_table.hpp"
+#include "console/terminal/wait/deadline_wait.hpp"
+#include "console/terminal/wait/monotonic_clock.hpp"
 #include "console/terminal/write_fully.hpp"
-#include "console/wait/deadline_wait.hpp"
-#include "console/wait/monotonic_clock.hpp"
 
 namespace quorrin {
 namespace {

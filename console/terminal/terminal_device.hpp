@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "console/console_device.hpp"
-#include "console/key_decoder.hpp"
-#include "console/renderer.hpp"
 #include "console/terminal/hand_back.hpp"
+#include "console/terminal/key_decoder.hpp"
 #include "console/terminal/key_modes.hpp"
+#include "console/terminal/renderer.hpp"
 #include "console/terminal/signal_pipe.hpp"
 #include "console/terminal/terminal_description.hpp"
 

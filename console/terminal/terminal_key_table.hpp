@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "console/key_table.hpp"
-#include "console/keymap_bindings.hpp"
+#include "console/terminal/key_table.hpp"
+#include "console/terminal/keymap_bindings.hpp"
 #include "console/terminal/terminal_description.hpp"
 
 namespace quorrin {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "console/key_table.hpp"
+#include "console/terminal/key_table.hpp"
 #include "console/terminal/terminal_description.hpp"
 
 namespace quorrin {

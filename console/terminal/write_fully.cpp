@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "console/terminal/hang_up.hpp"
-#include "console/wait/deadline_wait.hpp"
+#include "console/terminal/wait/deadline_wait.hpp"
 
 namespace quorrin {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/key.hpp"
+#include "console/micros.hpp"
 
 namespace quorrin {
 

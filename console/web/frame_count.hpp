@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/key.hpp"
+#include "console/micros.hpp"
 
 namespace quorrin {
 

@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "console/colour.hpp"
 #include "console/screen_model.hpp"
-#include "console/terminal_reply.hpp"
 
 namespace quorrin {
 

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/key_decoder.hpp"
 #include "console/model_console.hpp"
+#include "console/terminal/key_decoder.hpp"
 #include "tests/e2e/player.hpp"
 
 namespace quorrin::e2e {

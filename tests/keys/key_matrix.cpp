@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.hpp"
+#include "console/terminal/key_decoder.hpp"
 #include "console/terminal/linux_keymap.hpp"
 #include "console/terminal/terminal_description.hpp"
 #include "console/terminal/terminal_key_table.hpp"

@@ -1,7 +1,7 @@
 // A byte-at-a-time state machine in the manner of a VT500 input parser: every
 // byte costs a bounded amount of work, the state has a fixed size, and how
 // the bytes were split into reads makes no difference.
-#include "console/key_decoder.hpp"
+#include "console/terminal/key_decoder.hpp"
 
 #include <iterator>
 #include <string_view>

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "console/key.hpp"
+#include "console/micros.hpp"
 
 namespace quorrin {
 

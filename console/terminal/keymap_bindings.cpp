@@ -1,4 +1,4 @@
-#include "console/keymap_bindings.hpp"
+#include "console/terminal/keymap_bindings.hpp"
 
 #include <cstddef>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_table.hpp"
+#include "console/terminal/key_table.hpp"
 
 namespace quorrin {
 

@@ -1,4 +1,4 @@
-#include "console/wait/wait_timeout.hpp"
+#include "console/terminal/wait/wait_timeout.hpp"
 
 namespace quorrin {
 

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "console/key.hpp"
-#include "console/key_table.hpp"
-#include "console/terminal_reply.hpp"
+#include "console/micros.hpp"
+#include "console/terminal/key_table.hpp"
+#include "console/terminal/terminal_reply.hpp"
 
 namespace quorrin {
 

@@ -1,4 +1,4 @@
-#include "console/wait/deadline_wait.hpp"
+#include "console/terminal/wait/deadline_wait.hpp"
 
 #include <sys/select.h>
 #if defined(__linux__)
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "console/wait/wait_timeout.hpp"
+#include "console/terminal/wait/wait_timeout.hpp"
 
 namespace quorrin {
 namespace {

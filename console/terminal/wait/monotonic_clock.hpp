@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "console/key.hpp"
+#include "console/micros.hpp"
 
 namespace quorrin {
 

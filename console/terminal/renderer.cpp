@@ -1,4 +1,4 @@
-#include "console/renderer.hpp"
+#include "console/terminal/renderer.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -10,20 +10,9 @@
 #include <optional>
 #include <string_view>
 
+#include "console/colour.hpp"
+
 namespace quorrin {
-
-// A colour with each channel in 0..1.
-struct Rgb {
-  double red = 0;
-  double green = 0;
-  double blue = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-// WCAG 2 relative luminance, 0 (black) to 1 (white).
-double RelativeLuminance(const Rgb& colour);
-// WCAG 2 contrast ratio, 1 to 21.
-double ContrastRatio(const Rgb& a, const Rgb& b);
 
 // The body of an OSC string ("11;rgb:RRRR/GGGG/BBBB", or rgba: with a
 // fourth channel; 1 to 4 hex digits a channel) as a background colour;

@@ -1,8 +1,7 @@
-#include "console/key_table.hpp"
+#include "console/pc_keys.hpp"
 
-#include <algorithm>
+#include <cstddef>
 #include <string_view>
-#include <utility>
 
 namespace quorrin {
 namespace {
@@ -20,10 +19,6 @@ constexpr Scans ScanTable[PcKeyCount] = {
     {77, 77, 116, 157}, {79, 79, 117, 159}, {80, 80, 145, 160},   {81, 81, 118, 161},
     {82, 82, 146, 162}, {83, 83, 147, 163},
 };
-
-std::string_view View(std::span<const std::uint8_t> bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
 
 }  // namespace
 
@@ -46,6 +41,36 @@ std::optional<std::uint8_t> AltScanForChar(std::uint8_t b) {
   if (b == '0') return std::uint8_t{129};
   if (b == '-') return std::uint8_t{130};
   if (b == '=') return std::uint8_t{131};
+  return std::nullopt;
+}
+
+std::optional<Key> PcControl(PcControlKey key, KeyMod mod) {
+  const bool alt = mod == KeyMod::Alt;
+  const bool ctrl = mod == KeyMod::Ctrl;
+  switch (key) {
+    case PcControlKey::Enter:
+      if (alt) return Key::Special(28);
+      return Key::Char(ctrl ? 10 : keycode::Enter);
+    case PcControlKey::KeypadEnter:
+      if (alt) return std::nullopt;
+      return Key::Char(ctrl ? 10 : keycode::Enter);
+    case PcControlKey::Backspace:
+      if (alt) return Key::Special(14);
+      return Key::Char(ctrl ? 127 : keycode::Backspace);
+    case PcControlKey::Tab:
+      if (alt) return Key::Special(165);
+      if (ctrl) return Key::Special(148);
+      return mod == KeyMod::Shift ? Key::Special(15) : Key::Char(9);
+    case PcControlKey::Esc:
+      return alt ? Key::Special(1) : Key::Char(keycode::Esc);
+    case PcControlKey::Space:
+      return Key::Char(' ');
+    case PcControlKey::Keypad5:
+      // It has no cursor key of its own; the enhanced keyboard still
+      // reports it.
+      if (alt) return std::nullopt;
+      return Key::Special(ctrl ? 143 : 76);
+  }
   return std::nullopt;
 }
 
@@ -84,34 +109,6 @@ Key WithAlt(Key key) {
     }
   }
   return key;
-}
-
-KeyTable::KeyTable(std::vector<KeyBinding> bindings) {
-  for (KeyBinding& binding : bindings) {
-    const std::string& b = binding.bytes;
-    if (b.size() < 2 || b.size() > MaxLength || b[0] != '\x1b') continue;
-    const auto at = std::lower_bound(
-        bindings_.begin(), bindings_.end(), b,
-        [](const KeyBinding& have, const std::string& bytes) { return have.bytes < bytes; });
-    if (at != bindings_.end() && at->bytes == b) continue;  // the first one stays
-    bindings_.insert(at, std::move(binding));
-  }
-}
-
-KeyTable::Match KeyTable::Look(std::span<const std::uint8_t> bytes) const {
-  Match match;
-  const std::string_view wanted = View(bytes);
-  auto at = std::lower_bound(
-      bindings_.begin(), bindings_.end(), wanted,
-      [](const KeyBinding& have, std::string_view w) { return std::string_view(have.bytes) < w; });
-  if (at != bindings_.end() && at->bytes == wanted) {
-    match.exact = true;
-    match.key = at->key;
-    ++at;
-  }
-  // Sorted, so the bindings that extend the bytes come right after them.
-  match.longer = at != bindings_.end() && std::string_view(at->bytes).starts_with(wanted);
-  return match;
 }
 
 }  // namespace quorrin
