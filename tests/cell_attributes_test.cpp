@@ -72,8 +72,8 @@ TEST(CellAttributes, EveryTextMeetsItsFloorOnOneBackground) {
        1},
       {"a light scheme: 0 and 15 swapped", With(LegacyTable(), {{0, 0xFFFFFF}, {15, 0x000000}}),
        0x07, 15},
-      {"a light scheme: 0 and 7 swapped", With(LegacyTable(), {{0, 0xC0C0C0}, {7, 0x000000}}),
-       0x70, 7},
+      {"a light scheme: 0 and 7 swapped", With(LegacyTable(), {{0, 0xC0C0C0}, {7, 0x000000}}), 0x70,
+       7},
       {"a pale blue found background", With(PcColourTable(), {{1, 0xFFC0A0}}), 0x17, 0},
       {"green on cyan", PcColourTable(), 0x30, 0},
   };

@@ -90,8 +90,8 @@ CellAttributes::CellAttributes(std::uint16_t found, const ColourTable& table) {
   // nothing would be gained.
   background_ = found_background;
   const int darkest = DarkestEntry(table);
-  const bool darker = RelativeLuminance(table[At(darkest)]) <
-                      RelativeLuminance(table[At(found_background)]);
+  const bool darker =
+      RelativeLuminance(table[At(darkest)]) < RelativeLuminance(table[At(found_background)]);
   for (const std::uint8_t colour : GameColours) {
     if (darker && !MeetsFloor(table, colour, found_background, ContrastFloor(colour))) {
       background_ = darkest;
