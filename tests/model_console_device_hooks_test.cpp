@@ -60,12 +60,15 @@ class FrameDevice final : public ConsoleDevice {
 };
 
 // The console, and the device it owns, to script and to read.
-class ModelConsoleDeviceHooks : public testing::Test {
+template <typename Device>
+class ConsoleOn : public testing::Test {
  protected:
-  std::unique_ptr<FrameDevice> owned_ = std::make_unique<FrameDevice>();
-  FrameDevice& device = *owned_;
+  std::unique_ptr<Device> owned_ = std::make_unique<Device>();
+  Device& device = *owned_;
   ModelConsole console{std::move(owned_), ScreenModel()};
 };
+
+using ModelConsoleDeviceHooks = ConsoleOn<FrameDevice>;
 
 TEST_F(ModelConsoleDeviceHooks, PausesEndWhereTheDeviceSaysAndKeepTheirLengths) {
   std::vector<Micros> ends;
@@ -109,12 +112,7 @@ class LateDevice final : public ConsoleDevice {
   Micros now_ = 0;
 };
 
-class ModelConsoleLateWakeUps : public testing::Test {
- protected:
-  std::unique_ptr<LateDevice> owned_ = std::make_unique<LateDevice>();
-  LateDevice& device = *owned_;
-  ModelConsole console{std::move(owned_), ScreenModel()};
-};
+using ModelConsoleLateWakeUps = ConsoleOn<LateDevice>;
 
 TEST_F(ModelConsoleLateWakeUps, PausesInARowKeepToTheirScheduleDespiteLateWakeUps) {
   std::vector<Micros> ends;
