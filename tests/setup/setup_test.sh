@@ -145,9 +145,11 @@ EOF
 # Several purposes: one message naming all of them. The release's three
 # name no terminal emulator, Xvfb or Wine, which are the tests' needs;
 # the Windows tests' purpose brings them.
-run windows package web
+run windows package web package
 [ "$status" -eq 1 ] && [ "$(grep -c '^setup: missing' <<<"$out")" -eq 1 ] ||
-  fail "setup windows package web: status $status, output: $out"
+  fail "setup windows package web package: status $status, output: $out"
+grep -q "^setup: missing Debian packages for the Windows build and packaging and building the web page: " <<<"$out" ||
+  fail "setup windows package web package names its purposes so: $out"
 release=$(named)
 for pkg in g++-mingw-w64-x86-64-posix zip lintian emscripten cmake; do
   grep -qx "$pkg" <<<"$release" || fail "setup windows package web does not name $pkg"
