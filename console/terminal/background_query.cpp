@@ -20,7 +20,7 @@ std::optional<int> PaletteNumber(std::string_view text) {
 }  // namespace
 
 bool MayAskBackground(std::string_view term, const TerminalDescription& description) {
-  if (term == "linux") return false;
+  if (IsLinuxConsole(term)) return false;
   return description.Found() && description.String("cup").has_value();
 }
 
@@ -63,7 +63,7 @@ std::string StartQuestion(bool background, bool cursor_style, bool inside_screen
 Background ChooseBackground(const std::optional<Rgb>& measured, std::string_view term,
                             const char* colorfgbg) {
   if (measured) return Classify(*measured);
-  if (term == "linux") return Background::Dark;
+  if (IsLinuxConsole(term)) return Background::Dark;
   const Background claimed = FromColorFgBg(colorfgbg);
   return claimed == Background::Light ? Background::Light : Background::Unknown;
 }

@@ -1,5 +1,7 @@
 #include "console/terminal/terminal_description.hpp"
 
+#include "console/terminal/terminfo_parameters.hpp"
+
 // term.h defines macros with everyday names (lines, columns, bell...), so it
 // stays in this file alone, included last.
 #include <curses.h>
@@ -103,7 +105,13 @@ std::optional<std::string> TerminalDescription::String(const std::string& name) 
   return it->second;
 }
 
+bool IsLinuxConsole(std::string_view term) {
+  return term == "linux";
+}
+
 std::string WithParameter(const std::string& capability, int parameter) {
+  // tiparm() would read an int where the string wants a pointer.
+  if (!TakesOnlyNumbers(capability, 1)) return "";
   const char* expanded = tiparm(capability.c_str(), parameter);
   return expanded != nullptr ? expanded : "";
 }
