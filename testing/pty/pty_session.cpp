@@ -61,19 +61,22 @@ std::string FakedTime(const TimeOfDay& time) {
 }
 
 // The environment that makes the program find `time` as the time of day,
-// standing still: libfaketime preloaded, in UTC so that no time zone or
-// change of summer time moves it, with the monotonic clock, which the
-// program's waits run on, left real. An address sanitizer's runtime that is a library of its
-// own must come first in the list.
+// standing still (with libfaketime preloaded): in UTC so that no time zone
+// or change of summer time moves it, with the monotonic clock, which the
+// program's waits run on, left real.
 std::vector<EnvironmentChange> FixedTimeOfDay(const TimeOfDay& time) {
-  std::string preload = std::string(QUORRIN_FAKETIME_LIBRARY);
-  if (const std::string runtime = QUORRIN_SANITIZER_RUNTIME; !runtime.empty()) {
-    preload = runtime + ":" + preload;
+  return {{"FAKETIME", FakedTime(time)}, {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}, {"TZ", "UTC0"}};
+}
+
+// LD_PRELOAD for `libraries`; an address sanitizer's runtime that is a
+// library of its own must come first in the list.
+std::string PreloadList(const std::vector<std::string>& libraries) {
+  std::string list = QUORRIN_SANITIZER_RUNTIME;
+  for (const std::string& library : libraries) {
+    if (!list.empty()) list += ':';
+    list += library;
   }
-  return {{"LD_PRELOAD", preload},
-          {"FAKETIME", FakedTime(time)},
-          {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
-          {"TZ", "UTC0"}};
+  return list;
 }
 
 // The session leader of the pty: a minimal job-control shell.
@@ -354,13 +357,16 @@ void Session::Launch(const std::string& program, const StartOptions& options) {
   key_modes_at_start_ = screen_.KeyModes();
 
   std::vector<EnvironmentChange> environment = options.environment;
+  std::vector<std::string> preloaded = options.preloaded;
   if (options.time_of_day) {
     faked_clock_ = true;
     const std::vector<EnvironmentChange> fixed = FixedTimeOfDay(*options.time_of_day);
     // First, so that the test's own changes win.
     environment.insert(environment.begin(), fixed.begin(), fixed.end());
+    preloaded.push_back(QUORRIN_FAKETIME_LIBRARY);
     Log('#', "the clock stands at " + FakedTime(*options.time_of_day) + " UTC");
   }
+  if (!preloaded.empty()) environment.insert(environment.begin(), {"LD_PRELOAD", PreloadList(preloaded)});
   ProgramCommand command(program, options.arguments, ProgramEnvironment(environment));
   command.ignored_signals = options.ignored_signals;
   ShellPlan plan;
@@ -553,6 +559,7 @@ bool Session::ReadOutput() {
   const ssize_t n = read(master_, buffer, sizeof buffer);
   if (n <= 0) return false;
   queued_.push_back(Chunk{Clock::now(), std::string(buffer, static_cast<std::size_t>(n))});
+  received_ += queued_.back().bytes;
   Log('>', Visible(queued_.back().bytes));
   return true;
 }
