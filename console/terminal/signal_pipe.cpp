@@ -103,7 +103,11 @@ bool Catch(int signal) {
   if (slot == CaughtSignals.size() || !g_installed[slot]) return true;
   struct sigaction action {};
   action.sa_handler = OnSignal;
+  // A continue that interrupted the handler of a stop (or the other way
+  // round) would have its job stored first and overwritten by the earlier
+  // signal's: blocked meanwhile, it comes after, as it was sent.
   sigemptyset(&action.sa_mask);
+  for (int job : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) sigaddset(&action.sa_mask, job);
   action.sa_flags = 0;  // no SA_RESTART: the wait must wake up
   return sigaction(signal, &action, nullptr) == 0;
 }

@@ -366,7 +366,8 @@ void Session::Launch(const std::string& program, const StartOptions& options) {
     preloaded.push_back(QUORRIN_FAKETIME_LIBRARY);
     Log('#', "the clock stands at " + FakedTime(*options.time_of_day) + " UTC");
   }
-  if (!preloaded.empty()) environment.insert(environment.begin(), {"LD_PRELOAD", PreloadList(preloaded)});
+  if (!preloaded.empty())
+    environment.insert(environment.begin(), {"LD_PRELOAD", PreloadList(preloaded)});
   ProgramCommand command(program, options.arguments, ProgramEnvironment(environment));
   command.ignored_signals = options.ignored_signals;
   ShellPlan plan;

@@ -132,11 +132,9 @@ TEST_P(InterruptedModesTest, EndsWithoutSpinning) {
 INSTANTIATE_TEST_SUITE_P(
     , InterruptedModesTest,
     testing::Values(
-        InterruptedCase{"Sigterm", [](Session& game) { game.Signal(SIGTERM); },
-                        [](const std::optional<int>& status) {
-                          return EndedBySignal(status, SIGTERM);
-                        },
-                        ""},
+        InterruptedCase{
+            "Sigterm", [](Session& game) { game.Signal(SIGTERM); },
+            [](const std::optional<int>& status) { return EndedBySignal(status, SIGTERM); }, ""},
         InterruptedCase{"CtrlC", [](Session& game) { game.Type("\x03"); },
                         [](const std::optional<int>& status) { return ExitedWith(status, 1); },
                         "quorrin: tcsetattr: Interrupted system call\n"},

@@ -57,7 +57,8 @@ TEST_F(JobControlStormTest, TheGameRunsAfterStormsInTheTitleADigitAndTheRecall) 
 
   ASSERT_TRUE(player.WatchRound(2));
   Storm(game, pairs);
-  ASSERT_TRUE(player.MissWith(WrongKeyFor(player.Sequence()[0]), 1)) << "after the storm in the recall";
+  ASSERT_TRUE(player.MissWith(WrongKeyFor(player.Sequence()[0]), 1))
+      << "after the storm in the recall";
   EXPECT_TRUE(ExitedWith(game.WaitForExit(), 0));
   EXPECT_TRUE(HandsTerminalBack(game));
 }
