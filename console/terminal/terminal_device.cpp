@@ -156,11 +156,10 @@ void TerminalDevice::AskAtStart(RenderOptions options, const std::string& term,
     const WriteResult written = WriteFully(fd_, rest, -1, bound);
     if (written.outcome == WriteResult::Outcome::HungUp) HangUp();
     if (written.outcome == WriteResult::Outcome::Failed) Fail(written.call, written.error);
+    // The fence comes last: until its answer, the others' rest may be on
+    // its way.
     const auto answered = [&] {
-      const TerminalReplies& now = decoder_.Replies();
-      if (now.device_attributes > before.device_attributes) return true;  // the fence
-      return (!background || now.backgrounds > before.backgrounds) &&
-             (!cursor_style || now.cursor_styles > before.cursor_styles);
+      return decoder_.Replies().device_attributes > before.device_attributes;
     };
     if (written.outcome == WriteResult::Outcome::Written) {
       // An answer begun by the bound is awaited to its end, however slowly

@@ -398,6 +398,36 @@ INSTANTIATE_TEST_SUITE_P(
                                 "/0/0\x9c"}}),
     [](const testing::TestParamInfo<LateAnswer>& param) { return std::string(param.param.name); });
 
+// The answers to the start's question, slowed down by a connection to 500
+// ms between their parts, each ESC apart from what follows it: the game
+// waits for their rest, and none of it is a key (the title still waits for
+// one after its pause, and the speed line stays empty).
+class SlowStartAnswerTest : public PlayerTest {};
+
+TEST_F(SlowStartAnswerTest, IsAwaitedAndNoKey) {
+  StartOptions options;
+  options.answers = TerminalAnswers::Nothing;
+  const std::vector<std::string> parts = {
+      "\x1b", "]11;rgb:0000/0000/0000\x1b", "\\\x1b", "P1$r2 q\x1b", "\\\x1b", "[?64;1c"};
+  options.typed_while_asked = parts[0];  // at once, as the question arrives
+  Player& player = Play(options);
+  Session& game = player.Game();
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    ShowFor(game, milliseconds(500));
+    game.Type(parts[i]);
+  }
+  ASSERT_TRUE(player.SeeTitle());
+  const auto title_at = Clock::now();
+  ShowFor(game, title_at + kTitlePause + milliseconds(500) - Clock::now());
+  EXPECT_TRUE(ShowsExactly(game.Screen(), kTitle)) << "the title did not wait for a key";
+  game.Type(" ");
+  ASSERT_TRUE(player.SeePrompt());
+  ASSERT_TRUE(player.TypeLevel("1"));
+  game.Type("\x03");
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(seconds(5)), 255));
+  EXPECT_TRUE(HandsTerminalBack(game));
+}
+
 // --- Storms of resizes and suspends ---------------------------------------------
 
 class StormTest : public PlayerTest {

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "tests/e2e/player.hpp"
 
@@ -27,6 +28,17 @@ class JobControlStormTest : public PlayerTest {
       game.SignalGroup(SIGTSTP);
       game.SignalGroup(SIGCONT);
     }
+  }
+
+  // A key typed while the game is still stopped for a moment is echoed by
+  // the terminal itself (its modes are handed back then), so the game's
+  // echo is waited for, not the first one.
+  static testing::AssertionResult SeeAnswer(Session& game, char answer) {
+    return game.WaitFor("the answer alone in yellow at the top-left", [&] {
+      const Cell cell = game.Screen().At(1, 1);
+      return cell.glyph == static_cast<char32_t>(answer) && cell.fg == kYellow &&
+             ShowsExactly(game.Screen(), {{1, std::string(1, answer)}});
+    });
   }
 };
 
@@ -52,13 +64,16 @@ TEST_F(JobControlStormTest, TheGameRunsAfterStormsInTheTitleADigitAndTheRecall) 
   ASSERT_TRUE(game.WaitFor("the recall's empty screen, after the storm on the digit", [&] {
     return Clock::now() >= digit_seen + seconds(1) && ClearWithCursorHome(game.Screen());
   }));
-  ASSERT_TRUE(player.TypeAndSeeEcho(static_cast<char>('0' + *first)));
+  const char answer = static_cast<char>('0' + *first);
+  game.Type(std::string_view(&answer, 1));
+  ASSERT_TRUE(SeeAnswer(game, answer));
   ASSERT_TRUE(player.SeeClear());
 
   ASSERT_TRUE(player.WatchRound(2));
   Storm(game, pairs);
-  ASSERT_TRUE(player.MissWith(WrongKeyFor(player.Sequence()[0]), 1))
-      << "after the storm in the recall";
+  const char miss = WrongKeyFor(player.Sequence()[0]);
+  game.Type(std::string_view(&miss, 1));
+  ASSERT_TRUE(player.SeeScore(1)) << "after the storm in the recall";
   EXPECT_TRUE(ExitedWith(game.WaitForExit(), 0));
   EXPECT_TRUE(HandsTerminalBack(game));
 }
