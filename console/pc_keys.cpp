@@ -44,6 +44,36 @@ std::optional<std::uint8_t> AltScanForChar(std::uint8_t b) {
   return std::nullopt;
 }
 
+std::optional<Key> PcControl(PcControlKey key, KeyMod mod) {
+  const bool alt = mod == KeyMod::Alt;
+  const bool ctrl = mod == KeyMod::Ctrl;
+  switch (key) {
+    case PcControlKey::Enter:
+      if (alt) return Key::Special(28);
+      return Key::Char(ctrl ? 10 : keycode::Enter);
+    case PcControlKey::KeypadEnter:
+      if (alt) return std::nullopt;
+      return Key::Char(ctrl ? 10 : keycode::Enter);
+    case PcControlKey::Backspace:
+      if (alt) return Key::Special(14);
+      return Key::Char(ctrl ? 127 : keycode::Backspace);
+    case PcControlKey::Tab:
+      if (alt) return Key::Special(165);
+      if (ctrl) return Key::Special(148);
+      return mod == KeyMod::Shift ? Key::Special(15) : Key::Char(9);
+    case PcControlKey::Esc:
+      return alt ? Key::Special(1) : Key::Char(keycode::Esc);
+    case PcControlKey::Space:
+      return Key::Char(' ');
+    case PcControlKey::Keypad5:
+      // It has no cursor key of its own; the enhanced keyboard still
+      // reports it.
+      if (alt) return std::nullopt;
+      return Key::Special(ctrl ? 143 : 76);
+  }
+  return std::nullopt;
+}
+
 Key PcSpecial(PcKey key, KeyMod mod) {
   const Scans& s = ScanTable[static_cast<std::size_t>(key)];
   switch (mod) {

@@ -32,6 +32,28 @@ constexpr PcKey FunctionKey(int n) {
 // The PC has one code per key and modifier; Alt wins over Ctrl over Shift.
 enum class KeyMod : std::uint8_t { None, Shift, Ctrl, Alt };
 
+// The one modifier the PC reports for the keys held.
+constexpr KeyMod ModFromKeys(bool shift, bool ctrl, bool alt) {
+  return alt ? KeyMod::Alt : ctrl ? KeyMod::Ctrl : shift ? KeyMod::Shift : KeyMod::None;
+}
+
+// The keys whose codes the PC gives from the modifier alone, whatever the
+// layout: every device's keyboard names them its own way, and each asks
+// here for their codes.
+enum class PcControlKey : std::uint8_t {
+  Enter,
+  KeypadEnter,
+  Backspace,
+  Tab,
+  Esc,
+  Space,
+  Keypad5,  // the keypad's middle key without NumLock
+};
+
+// The key as the PC reports it with `mod`; nothing where the PC has no code
+// for the pair (Alt with the keypad's Enter or 5).
+std::optional<Key> PcControl(PcControlKey key, KeyMod mod);
+
 // The key as the PC reports it: 0 and its scan code.
 Key PcSpecial(PcKey key, KeyMod mod);
 

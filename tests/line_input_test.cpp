@@ -128,6 +128,7 @@ TEST_F(LineInputTest, CtrlFBringsBackTheRestOfThePreviousLine) {
   Type("12\r");
   EXPECT_EQ(Read().value, 12);
   Type("\x06\r");
+  EXPECT_EQ(Read().value, 12);
   EXPECT_EQ(line_.Line(), "12");
 }
 

@@ -60,12 +60,15 @@ class FrameDevice final : public ConsoleDevice {
 };
 
 // The console, and the device it owns, to script and to read.
-class ModelConsoleDeviceHooks : public testing::Test {
+template <typename Device>
+class ConsoleOn : public testing::Test {
  protected:
-  std::unique_ptr<FrameDevice> owned_ = std::make_unique<FrameDevice>();
-  FrameDevice& device = *owned_;
+  std::unique_ptr<Device> owned_ = std::make_unique<Device>();
+  Device& device = *owned_;
   ModelConsole console{std::move(owned_), ScreenModel()};
 };
+
+using ModelConsoleDeviceHooks = ConsoleOn<FrameDevice>;
 
 TEST_F(ModelConsoleDeviceHooks, PausesEndWhereTheDeviceSaysAndKeepTheirLengths) {
   std::vector<Micros> ends;
@@ -85,6 +88,49 @@ TEST_F(ModelConsoleDeviceHooks, KeysReportedAsPcKeysAreQueuedInOrder) {
   std::vector<int> codes;
   for (int i = 0; i < 4; ++i) codes.push_back(console.GetKey());
   EXPECT_EQ(codes, (std::vector<int>{0, 59, '7', 3}));
+}
+
+// A virtual clock that wakes a set time after each deadline, as a real
+// device's wait does.
+class LateDevice final : public ConsoleDevice {
+ public:
+  static constexpr Micros Lateness = 300;
+
+  Micros Now() override { return now_; }
+  void Wait(std::optional<Micros> deadline, Events&) override {
+    if (!deadline) throw OutOfInput{};
+    now_ = std::max(now_, *deadline + Lateness);
+  }
+  void Show(const ScreenModel&) override {}
+  TimeOfDay LocalTime() override { return {}; }
+  [[noreturn]] void Exit(int status) override { throw ProgramEnded{status}; }
+
+  // Time the program spends between two pauses (drawing, say).
+  void Spend(Micros time) { now_ += time; }
+
+ private:
+  Micros now_ = 0;
+};
+
+using ModelConsoleLateWakeUps = ConsoleOn<LateDevice>;
+
+TEST_F(ModelConsoleLateWakeUps, PausesInARowKeepToTheirScheduleDespiteLateWakeUps) {
+  std::vector<Micros> ends;
+  for (int i = 0; i < 3; ++i) {
+    console.PauseMs(100);
+    ends.push_back(device.Now());
+  }
+  // One lateness in all, not one a pause.
+  constexpr Micros Late = LateDevice::Lateness;
+  EXPECT_EQ(ends, (std::vector<Micros>{Ms(100) + Late, Ms(200) + Late, Ms(300) + Late}));
+}
+
+TEST_F(ModelConsoleLateWakeUps, APauseLongAfterTheLastCountsFromNow) {
+  console.PauseMs(100);
+  device.Spend(ModelConsole::PauseChainMicros + 1);
+  const Micros start = device.Now();
+  console.PauseMs(100);
+  EXPECT_EQ(device.Now(), start + Ms(100) + LateDevice::Lateness);
 }
 
 }  // namespace

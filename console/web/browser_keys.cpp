@@ -92,6 +92,20 @@ bool IsModifierOnly(std::string_view code) {
   return false;
 }
 
+// The keys whose codes the PC gives from the modifier alone: the keypad's
+// 5 only while NumLock is off (no character), Space only with Alt or Ctrl
+// held, as alone it types its character.
+std::optional<PcControlKey> ControlKey(std::string_view code, char32_t character, bool modified) {
+  if (code == "Enter") return PcControlKey::Enter;
+  if (code == "NumpadEnter") return PcControlKey::KeypadEnter;
+  if (code == "Backspace") return PcControlKey::Backspace;
+  if (code == "Tab") return PcControlKey::Tab;
+  if (code == "Escape") return PcControlKey::Esc;
+  if (code == "Numpad5" && character == 0) return PcControlKey::Keypad5;
+  if (modified && character == U' ') return PcControlKey::Space;
+  return std::nullopt;
+}
+
 // Tab switching and closing, the window and the browser itself.
 bool BrowserKeeps(const BrowserKey& key) {
   if (key.ctrl && !key.alt) {
@@ -122,50 +136,29 @@ PcKeyPress Translate(const BrowserKey& key) {
   if (key.ctrl && key.shift && !key.alt && key.code == "KeyB") return BreakPress;
   if (IsModifierOnly(key.code)) return {};
 
-  // Keys without a character; the keypad's only while NumLock is off.
-  std::string_view code = key.code;
-  if (code == "Numpad5" && key.character == 0) {
-    // The keypad's middle key has no cursor key of its own; the enhanced
-    // keyboard still reports it.
-    if (key.alt) return {};
-    return Special(key.ctrl ? 143 : 76);
-  }
-  if (const KeypadKey* k = Find(KeypadKeys, code); k && key.character == 0) code = k->as;
-  if (const SpecialKey* s = Find(SpecialKeys, code)) {
-    const KeyMod mod = key.alt     ? KeyMod::Alt
-                       : key.ctrl  ? KeyMod::Ctrl
-                       : key.shift ? KeyMod::Shift
-                                   : KeyMod::None;
-    return PcKeyPress{PcKeyPress::Press, PcSpecial(s->key, mod)};
-  }
-
-  // Keys whose character is a control code.
-  const bool enter = code == "Enter" || code == "NumpadEnter";
-  if (enter) {
-    if (key.alt) return code == "Enter" ? Special(28) : PcKeyPress{};
-    return Char(key.ctrl ? 10 : keycode::Enter);
-  }
-  if (code == "Backspace") {
-    if (key.alt) return Special(14);
-    return Char(key.ctrl ? 127 : keycode::Backspace);
-  }
-  if (code == "Tab") {
-    if (key.alt) return Special(165);
-    if (key.ctrl) return Special(148);
-    return key.shift ? Special(15) : Char(9);
-  }
-  if (code == "Escape") return key.alt ? Special(1) : Char(keycode::Esc);
-
   // A character typed with AltGr (reported by some systems as Ctrl+Alt) is
   // that character.
   const bool alt_gr = key.ctrl && key.alt && key.character >= 0x20;
-  if (key.alt && !alt_gr) {
-    if (key.character == U' ') return Char(' ');
+  const bool alt = key.alt && !alt_gr;
+  const bool ctrl = key.ctrl && !alt_gr;
+  const KeyMod mod = ModFromKeys(key.shift, key.ctrl, key.alt);
+
+  // Keys without a character; the keypad's only while NumLock is off.
+  std::string_view code = key.code;
+  if (const KeypadKey* k = Find(KeypadKeys, code); k && key.character == 0) code = k->as;
+  if (const SpecialKey* s = Find(SpecialKeys, code)) {
+    return PcKeyPress{PcKeyPress::Press, PcSpecial(s->key, mod)};
+  }
+  if (const auto control = ControlKey(code, key.character, alt || ctrl)) {
+    const auto pc = PcControl(*control, mod);
+    return pc ? PcKeyPress{PcKeyPress::Press, *pc} : PcKeyPress{};
+  }
+
+  if (alt) {
     if (const ScanCode* s = Find(AltScanCodes, code)) return Special(s->scan);
     return {};
   }
-  if (key.ctrl && !alt_gr) {
-    if (key.character == U' ') return Char(' ');
+  if (ctrl) {
     if (code == "Digit2") return Special(3);  // Ctrl+@, the NUL key
     if (const ScanCode* c = Find(CtrlCodes, code)) return Char(c->scan);
     if (const auto letter = CtrlLetter(key))

@@ -25,7 +25,8 @@ EM_JS(void, quorrin_page_show, (const void* cells, int columns, int rows, int cu
 EM_JS(void, quorrin_page_sleep, (double deadline_ms), {
   Asyncify.handleSleep(function(wakeUp) { QuorrinPage.sleep(deadline_ms, wakeUp); });
 });
-EM_JS(double, quorrin_page_now, (), { return performance.now(); });
+// The device's clock, which stands still while the page is hidden.
+EM_JS(double, quorrin_page_now, (), { return QuorrinPage.now(); });
 // The time of the frame being run, NaN outside a frame.
 EM_JS(double, quorrin_page_frame_time, (), { return QuorrinPage.frameTime(); });
 // Sleeps until the next frame runs; keys do not end this sleep.

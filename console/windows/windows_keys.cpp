@@ -64,6 +64,28 @@ std::optional<PcKey> CursorKey(std::uint16_t virtual_key) {
   }
 }
 
+// The keys whose codes the PC gives from the modifier alone; Space only
+// with Alt or Ctrl held, as alone it types its character.
+std::optional<PcControlKey> ControlKey(std::uint16_t virtual_key, bool enhanced, bool modified) {
+  switch (virtual_key) {
+    case vk::Return:
+      return enhanced ? PcControlKey::KeypadEnter : PcControlKey::Enter;
+    case vk::Back:
+      return PcControlKey::Backspace;
+    case vk::Tab:
+      return PcControlKey::Tab;
+    case vk::Escape:
+      return PcControlKey::Esc;
+    case vk::Clear:
+      return PcControlKey::Keypad5;
+    case vk::Space:
+      if (modified) return PcControlKey::Space;
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
 bool IsModifierOnly(std::uint16_t virtual_key) {
   switch (virtual_key) {
     case vk::Shift:
@@ -141,42 +163,24 @@ ConsoleKeyPress PcKeyForConsole(const ConsoleKeyEvent& event) {
   if (v == vk::Pause) return ctrl ? BreakPress : ConsoleKeyPress{};  // Pause alone holds the PC
   if (ctrl && !alt && (v == vk::KeyC || event.character == 3)) return BreakPress;
 
-  const KeyMod mod = alt ? KeyMod::Alt : ctrl ? KeyMod::Ctrl : shift ? KeyMod::Shift : KeyMod::None;
+  const KeyMod mod = ModFromKeys(shift, ctrl, alt);
   if (v >= vk::F1 && v <= vk::F12) {
     return ConsoleKeyPress{ConsoleKeyPress::Press, PcSpecial(FunctionKey(v - vk::F1 + 1), mod)};
   }
   if (const auto key = CursorKey(v)) {
     return ConsoleKeyPress{ConsoleKeyPress::Press, PcSpecial(*key, mod)};
   }
-  if (v == vk::Clear) {
-    // The keypad's middle key has no cursor key of its own; the enhanced
-    // keyboard still reports it.
-    if (alt) return {};
-    return Special(ctrl ? 143 : 76);
+  if (const auto control = ControlKey(v, enhanced, alt || ctrl)) {
+    const auto key = PcControl(*control, mod);
+    return key ? ConsoleKeyPress{ConsoleKeyPress::Press, *key} : ConsoleKeyPress{};
   }
-  if (v == vk::Return) {
-    if (alt) return enhanced ? ConsoleKeyPress{} : Special(28);
-    return Char(ctrl ? 10 : keycode::Enter);
-  }
-  if (v == vk::Back) {
-    if (alt) return Special(14);
-    return Char(ctrl ? 127 : keycode::Backspace);
-  }
-  if (v == vk::Tab) {
-    if (alt) return Special(165);
-    if (ctrl) return Special(148);
-    return shift ? Special(15) : Char(9);
-  }
-  if (v == vk::Escape) return alt ? Special(1) : Char(keycode::Esc);
 
   if (alt) {
-    if (v == vk::Space) return Char(' ');
     if (enhanced) return {};  // the grey keypad keys have no Alt code here
     if (const auto scan = AltScan(event.scan)) return Special(*scan);
     return {};
   }
   if (ctrl) {
-    if (v == vk::Space) return Char(' ');
     if (event.scan == 3) return Special(3);  // Ctrl+@, the NUL key
     if (const auto code = CtrlCode(event.scan)) return Char(*code);
     if (v >= vk::KeyA && v <= vk::KeyZ) return Char(static_cast<std::uint8_t>(v - vk::KeyA + 1));

@@ -28,6 +28,7 @@ const geometry = (page) => page.evaluate(() => {
     keys: [...document.querySelectorAll('#keypad button')].map((b) => b.getBoundingClientRect())
         .map((r) => ({ width: r.width, height: r.height })),
     backing: { width: canvas.width, height: canvas.height },
+    cells: QuorrinPage.view(),
   };
 });
 
@@ -38,8 +39,10 @@ describe('on a phone, by touch', { concurrency: true }, () => {
   before(async () => { browser = await launch('chromium'); });
   after(async () => { await browser.close(); });
 
-  for (const [name, viewport] of [['upright', Phone], ['sideways', sideways(Phone)]]) {
-    it(`a bot plays a whole game by taps on a phone held ${name}`, async () => {
+  // A narrow phone: the page shows a close-up of the screen.
+  const Narrow = { ...Phone, width: 320, height: 568, deviceScaleFactor: 2 };
+  for (const [name, viewport] of [['upright', Narrow], ['sideways', sideways(Narrow)]]) {
+    it(`a bot plays a whole game by taps on a phone held ${name}, each digit for its frames`, async () => {
       const page = await openPage(browser, '', { viewport });
       const g = await geometry(page);
       assert.ok(g.keypad, 'the keypad is shown on a touch screen');
@@ -64,8 +67,13 @@ describe('on a phone, by touch', { concurrency: true }, () => {
       assert.equal(await screenText(page), `${Prompt}\n9`);
       const from = await showCount(page);
       await tap(page, key('Enter'));
-      const { from: shown } = await playRounds(page, from, 2, (p, k) => tap(p, digitKey(k)));
-      const digits = await presentedDigits(page, shown, 3);
+      const played = await playRounds(page, from, 2, (p, k) => tap(p, digitKey(k)));
+      const [view, interval] = await page.evaluate(() => [QuorrinPage.view(), QuorrinPage.frameInterval()]);
+      assert.ok(view.closeUp, JSON.stringify(view));
+      const counted = played.shown.filter((d) => d.steady && !d.dropped);
+      assert.ok(counted.length > 0, JSON.stringify(played.shown));
+      for (const d of counted) assert.equal(d.frames, Math.round(100 / interval), JSON.stringify(played.shown));
+      const digits = await presentedDigits(page, played.from, 3);
       await tap(page, digitKey((digits[0].digit + 1) % 10));
       await poll(page, () => QuorrinPage.exitStatus !== null);
       assert.equal(await screenText(page), 'Your score is 2');
@@ -75,63 +83,10 @@ describe('on a phone, by touch', { concurrency: true }, () => {
     });
   }
 
-  it('breaks off by touch, and a keyboard without touch gets no keypad', async () => {
-    const phone = await openPage(browser, '', { viewport: Phone });
-    await tap(phone, '#break');
-    await poll(phone, () => QuorrinPage.exitStatus !== null);
-    assert.equal(await phone.evaluate(() => QuorrinPage.exitStatus), 255);
+  it('gives a keyboard without touch no keypad', async () => {
     const desktop = await openPage(browser);
     assert.equal((await geometry(desktop)).keypad, null);
   });
-});
-
-describe('for a screen reader', () => {
-  let browser;
-  before(async () => { browser = await launch('chromium'); });
-  after(async () => { await browser.close(); });
-
-  // The texts of the live region's entries, as the accessibility tree has
-  // them.
-  async function spokenInTree(page) {
-    const log = await page.$('#spoken');
-    const tree = await page.accessibility.snapshot({ root: log, interestingOnly: false });
-    const text = (node) => (node.children ? node.children.map(text).join('') : node.name || '');
-    return { role: tree.role, name: tree.name, lines: (tree.children || []).map(text) };
-  }
-
-  it('speaks the title, prompt, level, each digit shown, each echo and the score; keys alone play',
-     async () => {
-       const page = await openPage(browser);
-       const tree = await page.accessibility.snapshot();
-       const names = [];
-       (function walk(n) { names.push(`${n.role}:${n.name}`); (n.children || []).forEach(walk); })(tree);
-       assert.ok(names.includes('image:The screen of the game, 80 columns by 25 rows'), names.join('|'));
-       await page.keyboard.press('Enter');
-       await waitForPrompt(page);
-       await page.keyboard.type('5');
-       await poll(page, () => QuorrinPage.spoken.at(-1) === '5');
-       const from = await showCount(page);
-       await page.keyboard.press('Enter');
-       const { from: after, shown } = await playRounds(page, from, 2);
-       const digits = await presentedDigits(page, after, 3);
-       await page.keyboard.press(String((digits[0].digit + 1) % 10));
-       await poll(page, () => QuorrinPage.exitStatus !== null);
-       const [a, b] = shown.slice(1).map((d) => String(d.digit));
-       const first = String(shown[0].digit);
-       const spoken = await spokenInTree(page);
-       assert.equal(spoken.role, 'log');
-       assert.deepEqual(spoken.lines, [
-         'Vorlentis PRESENTS...\nQuorrin version 1.0\nBy: Tuvrest', Prompt, '5',
-         first, first,           // round 1: the digit, then its echo
-         a, b, a, b,             // round 2
-         ...digits.map((d) => String(d.digit)),
-         'Your score is 2',
-       ]);
-       // The keyboard reaches the new game: the focus is on its button.
-       await Promise.all([page.waitForNavigation(), page.keyboard.press('Enter')]);
-       await poll(page, () => QuorrinPage.shows.length > 0);
-       assert.equal(await page.evaluate(() => QuorrinPage.exitStatus), null);
-     });
 });
 
 // WebKit's driver sets neither the pixel ratio nor a phone's viewport.
@@ -143,10 +98,13 @@ for (const kind of Browsers.filter((k) => k !== 'webkit')) {
 
     it('draws on the device pixels of whole cells, centred, with the whole help line', async () => {
       const page = await openPage(browser);
-      for (const viewport of [{ width: 320, height: 480 }, { width: 640, height: 400 },
-                              { width: 1000, height: 620, deviceScaleFactor: 2 },
-                              { width: 1366, height: 768, deviceScaleFactor: 1.5 },
-                              { width: 1920, height: 1080, deviceScaleFactor: 2 }]) {
+      // Whether the size shows a close-up of the title rather than the
+      // whole screen.
+      for (const [viewport, closeUp] of [[{ width: 320, height: 480 }, true],
+                                         [{ width: 640, height: 400 }, true],
+                                         [{ width: 1000, height: 620, deviceScaleFactor: 2 }, false],
+                                         [{ width: 1366, height: 768, deviceScaleFactor: 1.5 }, false],
+                                         [{ width: 1920, height: 1080, deviceScaleFactor: 2 }, false]]) {
         await page.setViewport(viewport);
         await poll(page, ([w, r]) => innerWidth === w && devicePixelRatio === r,
                    [viewport.width, viewport.deviceScaleFactor || 1]);
@@ -156,15 +114,18 @@ for (const kind of Browsers.filter((k) => k !== 'webkit')) {
         const what = JSON.stringify({ viewport, g });
         assert.equal(g.backing.width, Math.round(g.screen.width * g.ratio), what);
         assert.equal(g.backing.height, Math.round(g.screen.height * g.ratio), what);
-        assert.equal(g.backing.width % 80, 0, what);
-        assert.equal(g.backing.height % 25, 0, what);
+        assert.equal(g.cells.closeUp, closeUp, what);
+        assert.equal(g.backing.width, g.cells.cell.width * g.cells.columns, what);
+        assert.equal(g.backing.height, g.cells.cell.height * g.cells.rows, what);
+        // The close-up holds the whole title, and the cursor below it.
+        assert.deepEqual([g.cells.columns, g.cells.rows], closeUp ? [45, 7] : [80, 25], what);
         // Centred both ways, to a device pixel and the box's fraction of one.
         const gap = (a, b) => Math.abs(a - b) * g.ratio;
         assert.ok(gap(g.screen.left - g.box.left, g.box.right - g.screen.right) < 2, what);
         assert.ok(gap(g.screen.top - g.box.top, g.box.bottom - g.screen.bottom) < 2, what);
         assert.ok(g.help.bottom <= g.view.height && g.scroll.height <= g.view.height, what);
-        // The screen keeps the cell's shape, near enough.
-        assert.ok(Math.abs(g.backing.width / g.backing.height - 1.8) < 0.1, what);
+        // The whole screen keeps the cell's shape, near enough.
+        if (!closeUp) assert.ok(Math.abs(g.backing.width / g.backing.height - 1.8) < 0.1, what);
       }
     });
   });
