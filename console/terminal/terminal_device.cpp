@@ -16,10 +16,10 @@
 #include <string_view>
 #include <utility>
 
-#include "console/terminal/background_query.hpp"
 #include "console/terminal/colour_depth.hpp"
 #include "console/terminal/hang_up.hpp"
 #include "console/terminal/linux_keymap.hpp"
+#include "console/terminal/start_question.hpp"
 #include "console/terminal/terminal_description.hpp"
 #include "console/terminal/terminal_key_table.hpp"
 #include "console/terminal/wait/deadline_wait.hpp"
@@ -142,7 +142,7 @@ TerminalDevice::~TerminalDevice() {
 
 void TerminalDevice::AskAtStart(RenderOptions options, const std::string& term,
                                 const TerminalDescription& description) {
-  const bool may_ask = MayAskBackground(term, description);
+  const bool may_ask = MayAskAtStart(term, description);
   // Without colours there is no backdrop to choose, and no reason to ask.
   const bool background = may_ask && options.colours != ColourMode::None;
   const bool cursor_style = may_ask && key_modes_.SetsCursorStyle();
@@ -151,7 +151,7 @@ void TerminalDevice::AskAtStart(RenderOptions options, const std::string& term,
   const TerminalReplies before = decoder_.Replies();
   if (!question.empty()) {
     // A terminal that does not take the question soon is not asked.
-    const Micros bound = Now() + BackgroundAnswerBound;
+    const Micros bound = Now() + StartAnswerBound;
     std::string_view rest = question;
     const WriteResult written = WriteFully(fd_, rest, -1, bound);
     if (written.outcome == WriteResult::Outcome::HungUp) HangUp();

@@ -1,4 +1,4 @@
-#include "console/terminal/background_query.hpp"
+#include "console/terminal/start_question.hpp"
 
 #include <charconv>
 
@@ -19,7 +19,7 @@ std::optional<int> PaletteNumber(std::string_view text) {
 
 }  // namespace
 
-bool MayAskBackground(std::string_view term, const TerminalDescription& description) {
+bool MayAskAtStart(std::string_view term, const TerminalDescription& description) {
   if (IsLinuxConsole(term)) return false;
   return description.Found() && description.String("cup").has_value();
 }
