@@ -1,8 +1,10 @@
 // Stops and continues sent faster than the game can hand the terminal back
-// and take it again: however they fall, the game ends up as the last of them
-// left it, running after a continue, in the title, a digit and the recall.
+// and take it again, new sizes among them: however they fall, the game ends
+// up as the last of them left it, running after a continue, in the title, a
+// digit and the recall.
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -20,12 +22,15 @@ int PairsPerStorm() {
 
 class JobControlStormTest : public PlayerTest {
  protected:
-  // Ctrl-Z and fg as a shell sends them to the game's group, back to back,
-  // the last a continue.
+  // Stops (SIGTSTP, and SIGTTIN and SIGTTOU as from the background) each
+  // followed by a continue, sent to the game's group back to back, with a
+  // new size now and then; the last is a continue.
   static void Storm(Session& game, int pairs) {
-    game.Note(std::to_string(pairs) + " pairs of SIGTSTP and SIGCONT");
+    game.Note(std::to_string(pairs) + " pairs of a stop and SIGCONT, and SIGWINCH");
+    constexpr int Stops[] = {SIGTSTP, SIGTSTP, SIGTTIN, SIGTSTP, SIGTTOU};
     for (int i = 0; i < pairs; ++i) {
-      game.SignalGroup(SIGTSTP);
+      game.SignalGroup(Stops[static_cast<std::size_t>(i) % std::size(Stops)]);
+      if (i % 7 == 3) game.SignalGroup(SIGWINCH);
       game.SignalGroup(SIGCONT);
     }
   }
