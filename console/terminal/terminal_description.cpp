@@ -33,8 +33,8 @@ constexpr std::array StringNames = {
     "kb2",  "kc1",  "kc3",
 };
 // What the console needs to know of the screen itself: whether the cursor
-// can be placed at all, and how to choose its shape (DECSCUSR) and end it.
-constexpr std::array ScreenNames = {"cup", "Ss", "Se"};
+// can be placed at all, and how to choose its shape (DECSCUSR).
+constexpr std::array ScreenNames = {"cup", "Ss"};
 constexpr std::array ModifiedBases = {"kUP",  "kDN", "kLFT", "kRIT", "kHOM",
                                       "kEND", "kIC", "kDC",  "kPRV", "kNXT"};
 constexpr std::array ModifierDigits = {'2', '3', '4', '5', '6', '7', '8'};
