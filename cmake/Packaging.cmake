@@ -42,6 +42,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # program links against.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# A cross build names its architecture (cmake/aarch64-linux-gnu.cmake);
+# otherwise it is dpkg's own.
+if(QUORRIN_DEBIAN_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QUORRIN_DEBIAN_ARCHITECTURE})
+endif()
 
 # Every time in the package is SOURCE_DATE_EPOCH, set for the cpack run when
 # the environment has none (cmake/SourceDateEpoch.cmake).

@@ -1,8 +1,8 @@
 // Under Wine: how long quorrin.exe keeps each digit of level 9 (100 ms) on
 // the screen, and how soon a typed key is echoed, against a plain
 // presenter measured by the same watcher in the same run: one that shows a
-// digit, waits on a high-resolution waitable timer and clears it, and one
-// that echoes a key record at once. The watcher reads cell 1,1 of the
+// digit, waits on a high-resolution waitable timer and clears it, and a raw
+// ReadConsoleInputW -> write loop that echoes a key record at once. The watcher reads cell 1,1 of the
 // active screen buffer as fast as the console answers.
 //
 //   digit_bench.exe [ROUNDS]          (default 8: 36 digits and keys)
@@ -208,10 +208,13 @@ int main(int argc, char** argv) {
       " plain presenter %.2f ms median, %.2f ms p99 (%zu)\n",
       gd.median, gd.p99, game_digits.size(), pd.median, pd.p99, plain_digits.size());
   std::printf(
-      "key to echo: quorrin %.2f ms median, %.2f ms p99 (%zu keys); plain echo %.2f ms median,"
-      " %.2f ms p99 (%zu)\n",
+      "key to echo: quorrin %.2f ms median, %.2f ms p99 (%zu keys); raw read-write loop %.2f ms"
+      " median, %.2f ms p99 (%zu)\n",
       ge.median, ge.p99, game_echo.size(), pe.median, pe.p99, plain_echo.size());
   std::printf("goal: the digit's median within the baseline's + 0.5 ms: %s\n",
               gd.median <= pd.median + 0.5 ? "met" : "not met");
+  std::printf("goal: the echo's median within 1.3x the raw loop's (or + 0.3 ms): %s (%.2fx)\n",
+              ge.median <= std::max(1.3 * pe.median, pe.median + 0.3) ? "met" : "not met",
+              pe.median > 0 ? ge.median / pe.median : 0.0);
   return 0;
 }

@@ -1,20 +1,57 @@
 #include "console/windows/cell_attributes.hpp"
 
-#include <algorithm>
-
+#include "console/console.hpp"
 #include "console/cp437.hpp"
 
 namespace quorrin {
 namespace {
 
-constexpr double TextContrast = 4.5;
-// A background a little lighter than black (a theme's near-black) keeps
-// the dark colours: they may lose a tenth of what they have on black.
-constexpr double DarkColourShare = 0.9;
+constexpr double GlanceContrast = 4.5;
+constexpr double TitleContrast = 1.5;
 // Rounding in the table's 8-bit channels must not push a colour under a
-// floor it meets on the PC's own black.
+// floor it meets exactly.
 constexpr double Tolerance = 1e-9;
-constexpr std::uint16_t Black = 0;
+constexpr std::uint8_t GameColours[] = {Blue, Green, Red, Yellow, White};
+
+std::size_t At(int entry) {
+  return static_cast<std::size_t>(entry & 0x0F);
+}
+
+bool MeetsFloor(const ColourTable& table, int entry, int background, double floor) {
+  return ContrastRatio(table[At(entry)], table[At(background)]) + Tolerance >= floor;
+}
+
+double DistanceSquared(const Rgb& a, const Rgb& b) {
+  const double r = a.red - b.red, g = a.green - b.green, bl = a.blue - b.blue;
+  return r * r + g * g + bl * bl;
+}
+
+// The entry text meant in the PC's `colour` is drawn in on `background`:
+// the colour's own where it meets the colour's floor; else the one nearest
+// the PC's colour among those that meet it; where none does, the one of
+// the best contrast (the colour's own among equals).
+int EntryFor(const ColourTable& table, int colour, int background) {
+  const double floor = ContrastFloor(colour);
+  if (MeetsFloor(table, colour, background, floor)) return colour;
+  const Rgb meant = PcColourTable()[At(colour)];
+  int nearest = -1;
+  for (int e = 0; e < 16; ++e) {
+    if (!MeetsFloor(table, e, background, floor)) continue;
+    if (nearest < 0 ||
+        DistanceSquared(table[At(e)], meant) < DistanceSquared(table[At(nearest)], meant)) {
+      nearest = e;
+    }
+  }
+  if (nearest >= 0) return nearest;
+  int best = colour;
+  for (int e = 0; e < 16; ++e) {
+    if (ContrastRatio(table[At(e)], table[At(background)]) >
+        ContrastRatio(table[At(best)], table[At(background)]) + Tolerance) {
+      best = e;
+    }
+  }
+  return best;
+}
 
 }  // namespace
 
@@ -23,8 +60,7 @@ ColourTable PcColourTable() {
   for (int i = 0; i < 16; ++i) {
     const double low = (i & 8) ? 0x55 / 255.0 : 0.0;
     const double high = (i & 8) ? 1.0 : 0xAA / 255.0;
-    table[static_cast<std::size_t>(i)] = {(i & 4) ? high : low, (i & 2) ? high : low,
-                                          (i & 1) ? high : low};
+    table[At(i)] = {(i & 4) ? high : low, (i & 2) ? high : low, (i & 1) ? high : low};
   }
   table[6].green = 0x55 / 255.0;  // brown, not dark yellow
   return table;
@@ -35,24 +71,46 @@ Rgb FromColorRef(std::uint32_t colorref) {
           ((colorref >> 16) & 0xFF) / 255.0};
 }
 
-double CellAttributes::ContrastFloor(const ColourTable& table, int colour) {
-  return std::min(
-      TextContrast,
-      DarkColourShare * ContrastRatio(table[static_cast<std::size_t>(colour)], table[0]));
+double ContrastFloor(int colour) {
+  return (colour & 8) ? GlanceContrast : TitleContrast;
+}
+
+int DarkestEntry(const ColourTable& table) {
+  int darkest = 0;
+  for (int e = 1; e < 16; ++e) {
+    if (RelativeLuminance(table[At(e)]) < RelativeLuminance(table[At(darkest)])) darkest = e;
+  }
+  return darkest;
 }
 
 CellAttributes::CellAttributes(std::uint16_t found, const ColourTable& table) {
-  const auto background = static_cast<std::uint16_t>((found >> 4) & 0x07);
-  const auto found_fg = static_cast<std::uint8_t>(found & 0x0F);
-  for (int fg = 0; fg < 16; ++fg) {
-    const double contrast = ContrastRatio(table[static_cast<std::size_t>(fg)], table[background]);
-    const bool legible = contrast + Tolerance >= ContrastFloor(table, fg);
-    const std::uint16_t behind = legible ? background : Black;
-    attributes_[static_cast<std::size_t>(fg)] = static_cast<std::uint16_t>(behind << 4 | fg);
+  const int found_background = (found >> 4) & 0x0F;
+  const int found_foreground = found & 0x0F;
+  // A darker background only where one exists: in a table of one colour
+  // nothing would be gained.
+  background_ = found_background;
+  const int darkest = DarkestEntry(table);
+  const bool darker =
+      RelativeLuminance(table[At(darkest)]) < RelativeLuminance(table[At(found_background)]);
+  for (const std::uint8_t colour : GameColours) {
+    if (darker && !MeetsFloor(table, colour, found_background, ContrastFloor(colour))) {
+      background_ = darkest;
+      break;
+    }
   }
-  // The colour found at start is the console's own text: it stays as found,
-  // whatever its contrast.
-  attributes_[DefaultForeground] = static_cast<std::uint16_t>(background << 4 | found_fg);
+  const auto attribute = [&](int entry) {
+    return static_cast<std::uint16_t>(background_ << 4 | entry);
+  };
+  // Colours the game does not use are drawn as they are.
+  for (int fg = 0; fg < 16; ++fg) attributes_[At(fg)] = attribute(fg);
+  for (const std::uint8_t colour : GameColours) {
+    attributes_[colour] = attribute(EntryFor(table, colour, background_));
+  }
+  // The colour found at start is the console's own text: it stays as found
+  // on its own background, whatever its contrast.
+  attributes_[DefaultForeground] = background_ == found_background
+                                       ? attribute(found_foreground)
+                                       : attribute(EntryFor(table, found_foreground, background_));
 }
 
 char16_t ConsoleGlyph(std::uint8_t code) {

@@ -38,6 +38,7 @@ void HandBackConsole() {
   SetConsoleMode(s.input, s.input_mode);
   if (s.input_code_page != 0) SetConsoleCP(s.input_code_page);
   if (s.output_code_page != 0) SetConsoleOutputCP(s.output_code_page);
+  if (s.title_read) SetConsoleTitleW(s.title.c_str());
   if (s.ctrl_handler != nullptr) SetConsoleCtrlHandler(s.ctrl_handler, FALSE);
 }
 

@@ -1,12 +1,14 @@
 // What the game takes of the console at start, and the one routine that
 // gives it back: the original screen buffer (its text untouched, as the
 // game draws on a buffer of its own), its cursor and mode, the input's
-// mode, both code pages and the catching of Ctrl-C. It runs on every way
+// mode, both code pages, the window's title and the catching of Ctrl-C. It runs on every way
 // out: the end of the game, a break, the window's closing, logoff,
 // shutdown and a crash; only the first call does anything.
 #pragma once
 
 #include <windows.h>
+
+#include <string>
 
 namespace quorrin {
 
@@ -21,6 +23,8 @@ struct SavedConsole {
   COORD cursor_at{};
   UINT input_code_page = 0;
   UINT output_code_page = 0;
+  std::wstring title;
+  bool title_read = false;
   PHANDLER_ROUTINE ctrl_handler = nullptr;  // installed after saving
 };
 

@@ -2,7 +2,8 @@
 // the screen drawn in the cells of a screen buffer of the game's own with
 // the PC's attributes, every wait one WaitForMultipleObjects on the
 // deadline's timer, the console's input and the break, and the console
-// handed back as it was found on every way out.
+// handed back as it was found on every way out. On a console made for the
+// game alone (a double-click's), the last screen stays until a key.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,8 @@
 #include "console/console_device.hpp"
 #include "console/windows/cell_attributes.hpp"
 #include "console/windows/deadline_timer.hpp"
+#include "console/windows/held_keys.hpp"
+#include "console/windows/owned_handle.hpp"
 
 namespace quorrin {
 
@@ -23,6 +26,11 @@ class WindowsDevice final : public ConsoleDevice {
   static constexpr int MaxWindowSize = 1000;
   // Key records read at a time; the console bounds its own queue.
   static constexpr DWORD RecordBatch = 256;
+
+  // The window's title while the game plays, and while its last screen
+  // waits for a key.
+  static constexpr const wchar_t* PlayingTitle = L"Quorrin";
+  static constexpr const wchar_t* EndTitle = L"Quorrin: press a key to close";
 
   // Takes over the console the program runs in; nullptr with a message in
   // `error` when there is none, or input does not come from it.
@@ -40,28 +48,42 @@ class WindowsDevice final : public ConsoleDevice {
   [[noreturn]] void Exit(int status) override;
 
  private:
-  WindowsDevice(HANDLE input, HANDLE original, HANDLE screen, CellAttributes attributes);
+  // The events the console's control handler sets, on its own thread.
+  struct ControlEvents {
+    OwnedHandle on_break;
+    OwnedHandle on_close;
+    OwnedHandle left;  // set once the console is handed back on the way out
+  };
 
-  // Hands over the break and the records waiting; false if there was none.
-  bool Deliver(Events& events);
-  bool ReadInput(Events& events);
+  WindowsDevice(OwnedHandle input, OwnedHandle original, OwnedHandle screen, ControlEvents control,
+                CellAttributes attributes);
+
+  // Hands over one batch of the records waiting.
+  void ReadInput(Events& events);
+  // On a console of the game's own: waits for a key pressed after the last
+  // screen, or a break. Keys typed before it do not count.
+  void WaitForAKey(int status);
   // Makes the game's buffer the window's size, and takes the size it got.
   void FitBuffer(int columns, int rows);
   // The window's size from the game's buffer after a change; true if it
   // changed.
   bool ReadWindowSize();
   // Closing the window, logoff or shutdown: hand back and end.
-  [[noreturn]] void Close();
+  [[noreturn]] void Close(int status);
   // The game's last screen, down to the cursor, written in its colours at
   // the original buffer's cursor: the score or the "^C" stays after the
   // game, as a program's last output does.
   void LeaveLastScreen();
 
-  HANDLE input_;
-  HANDLE original_;
+  OwnedHandle input_;
+  OwnedHandle original_;
   WORD original_attribute_ = 0;  // what the original buffer writes in
-  HANDLE screen_;                // the game's own buffer
+  OwnedHandle screen_;           // the game's own buffer
+  ControlEvents control_;
   CellAttributes attributes_;
+  // No other process shares the console: it closes when the game ends.
+  bool console_of_its_own_ = false;
+  HeldKeys held_;
   DeadlineTimer timer_;
   LARGE_INTEGER frequency_{};
   int columns_ = ScreenModel::DefaultColumns;

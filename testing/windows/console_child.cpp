@@ -1,5 +1,7 @@
 #include "testing/windows/console_child.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <thread>
 
 namespace quorrin::windows_e2e {
@@ -50,8 +52,13 @@ ConsoleSnapshot ReadConsole() {
   // CONOUT$ opens the buffer active now, whichever process made it.
   const HANDLE out = OpenConsole(L"CONOUT$");
   const HANDLE in = OpenConsole(L"CONIN$");
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (out != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(out, &info)) {
+  CONSOLE_SCREEN_BUFFER_INFOEX info{};
+  info.cbSize = sizeof info;
+  if (out != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfoEx(out, &info)) {
+    // The window as the plain call gives it, as every test has read it.
+    CONSOLE_SCREEN_BUFFER_INFO plain{};
+    if (GetConsoleScreenBufferInfo(out, &plain)) info.srWindow = plain.srWindow;
+    std::copy(std::begin(info.ColorTable), std::end(info.ColorTable), s.colour_table.begin());
     s.columns = info.srWindow.Right - info.srWindow.Left + 1;
     s.rows = info.srWindow.Bottom - info.srWindow.Top + 1;
     std::vector<CHAR_INFO> chars(static_cast<std::size_t>(s.columns * s.rows));
@@ -73,6 +80,9 @@ ConsoleSnapshot ReadConsole() {
   if (in != INVALID_HANDLE_VALUE) GetConsoleMode(in, &s.input_mode);
   s.input_code_page = GetConsoleCP();
   s.output_code_page = GetConsoleOutputCP();
+  std::wstring title(1024, L'\0');
+  title.resize(GetConsoleTitleW(title.data(), static_cast<DWORD>(title.size())));
+  s.title = title;
   if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
   if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
   return s;
@@ -93,7 +103,8 @@ KeyStroke StrokeFor(char c) {
   return k;
 }
 
-ConsoleChild::ConsoleChild(const std::wstring& command_line, bool no_input) {
+ConsoleChild::ConsoleChild(const std::wstring& command_line, bool no_input, ConsoleOf console,
+                           const std::wstring& ready_title) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   HANDLE nul = INVALID_HANDLE_VALUE;
@@ -114,11 +125,27 @@ ConsoleChild::ConsoleChild(const std::wstring& command_line, bool no_input) {
   // Ctrl-C goes to every process on the console; the harness lets it pass.
   static const bool ignoring = SetConsoleCtrlHandler(&LetCtrlCPass, TRUE) != 0;
   static_cast<void>(ignoring);
-  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, no_input ? TRUE : FALSE, 0, nullptr,
-                     nullptr, &startup, &info)) {
+  const DWORD flags = console == ConsoleOf::Its ? CREATE_NEW_CONSOLE : 0;
+  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, no_input ? TRUE : FALSE, flags,
+                     nullptr, nullptr, &startup, &info)) {
     process_ = info.hProcess;
     process_id_ = info.dwProcessId;
     CloseHandle(info.hThread);
+  }
+  if (process_ != nullptr && console == ConsoleOf::Its) {
+    // Up to 10 s for the window's title, then for the console.
+    FreeConsole();
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    const auto running = [&] {
+      return Clock::now() < deadline && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+    };
+    while (!ready_title.empty() && FindWindowW(nullptr, ready_title.c_str()) == nullptr &&
+           running()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    while (!(attached_ = AttachConsole(process_id_) != 0) && running()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
   if (error_write != nullptr) CloseHandle(error_write);
@@ -133,6 +160,7 @@ ConsoleChild::~ConsoleChild() {
     CloseHandle(process_);
   }
   if (error_read_ != nullptr) CloseHandle(error_read_);
+  if (attached_) FreeConsole();
 }
 
 void ConsoleChild::Press(const KeyStroke& stroke) {

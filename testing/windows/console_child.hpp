@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,8 @@ struct ConsoleSnapshot {
   DWORD input_mode = 0;
   UINT input_code_page = 0;
   UINT output_code_page = 0;
+  std::wstring title;
+  std::array<COLORREF, 16> colour_table{};
 
   const ConsoleCell& At(int row, int column) const {
     return cells[static_cast<std::size_t>(row * columns + column)];
@@ -61,11 +64,23 @@ struct KeyStroke {
 // The stroke for an ASCII character typed on a US keyboard.
 KeyStroke StrokeFor(char c);
 
+enum class ConsoleOf {
+  Shared,  // the child shares this process's console
+  // The child gets a console of its own, as a double-click gives it (Wine
+  // opens its console window); this process leaves its own console and
+  // attaches to the child's, where everything below then acts. It attaches
+  // once the window carries the child's title, so that the child, counting
+  // its console's processes before it sets the title, finds itself alone.
+  Its,
+};
+
 class ConsoleChild {
  public:
-  // Starts `command_line` sharing this console; with `no_input` its
-  // standard input is the NUL device.
-  explicit ConsoleChild(const std::wstring& command_line, bool no_input = false);
+  // Starts `command_line`; with `no_input` its standard input is the NUL
+  // device.
+  explicit ConsoleChild(const std::wstring& command_line, bool no_input = false,
+                        ConsoleOf console = ConsoleOf::Shared,
+                        const std::wstring& ready_title = L"");
   ~ConsoleChild();
   ConsoleChild(const ConsoleChild&) = delete;
   ConsoleChild& operator=(const ConsoleChild&) = delete;
@@ -95,6 +110,7 @@ class ConsoleChild {
   HANDLE process_ = nullptr;
   DWORD process_id_ = 0;
   HANDLE error_read_ = nullptr;
+  bool attached_ = false;
   ConsoleSnapshot last_;
 };
 

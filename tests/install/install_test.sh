@@ -7,6 +7,8 @@
 # BINDIR is where the tree installs the program, relative to the prefix:
 # the tree's CMAKE_INSTALL_BINDIR, bin unless configured otherwise.
 # Exit status: 0 passed, 1 failed, 77 skipped (no man page formatter).
+# A cross build's program runs through the command in QUORRIN_EMULATOR
+# (qemu-user), as ctest runs its tests.
 set -uo pipefail
 
 build=${1:?usage: install_test.sh BUILD_DIR [BINDIR]}
@@ -14,6 +16,7 @@ bindir=${2:-bin}
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorrin-install-test.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
+read -ra emulator <<<"${QUORRIN_EMULATOR:-}"
 
 failures=0
 fail() {
@@ -36,7 +39,7 @@ elif command -v setsid >/dev/null; then
   # In a session of its own there is no controlling terminal: the installed
   # program must start, say so on standard error and end with status 1,
   # writing nothing to standard output.
-  setsid -w "$program" </dev/null >"$work/out" 2>"$work/err"
+  setsid -w "${emulator[@]}" "$program" </dev/null >"$work/out" 2>"$work/err"
   status=$?
   [ "$status" -eq 1 ] || fail "without a terminal $bindir/quorrin ended with $status, not 1"
   [ ! -s "$work/out" ] || fail "without a terminal $bindir/quorrin wrote to standard output"

@@ -22,14 +22,26 @@ cat >"$bin/id" <<'EOF'
 #!/usr/bin/env bash
 echo "$FAKE_UID"
 EOF
-# Installed: the names in $FAKE_INSTALLED.
+# Installed: the names in $FAKE_INSTALLED, an architecture's as name:arch;
+# printed as name, architecture and status.
 cat >"$bin/dpkg-query" <<'EOF'
 #!/usr/bin/env bash
 for arg in "$@"; do
   case $arg in -*) continue ;; esac
-  [[ " $FAKE_INSTALLED " == *" $arg "* ]] && echo "$arg install ok installed"
+  [[ " $FAKE_INSTALLED " == *" $arg "* ]] || continue
+  if [[ $arg == *:* ]]; then echo "${arg%%:*} ${arg##*:} install ok installed"
+  else echo "$arg amd64 install ok installed"; fi
 done
 exit 0
+EOF
+# dpkg on amd64, told of the architectures in $FAKE_FOREIGN.
+cat >"$bin/dpkg" <<'EOF'
+#!/usr/bin/env bash
+case $1 in
+  --print-architecture) echo amd64 ;;
+  --print-foreign-architectures) for arch in $FAKE_FOREIGN; do echo "$arch"; done ;;
+  --add-architecture) echo "dpkg $*" >>"$FAKE_CALLS" ;;
+esac
 EOF
 # Each package costs 1.5 MB and brings one dependency of its own. Without
 # package lists (FAKE_NO_LISTS) it knows no package until an update;
@@ -55,7 +67,7 @@ case " $* " in
 esac
 exit 0
 EOF
-chmod +x "$bin"/id "$bin"/dpkg-query "$bin"/apt-get
+chmod +x "$bin"/id "$bin"/dpkg-query "$bin"/dpkg "$bin"/apt-get
 npm_bin=$work/npm-bin
 mkdir -p "$npm_bin"
 printf '#!/bin/sh\n' >"$npm_bin/npm"
@@ -81,7 +93,7 @@ run() {
   rm -f "$work/calls" "$work/calls.updated"
   : >"$work/calls"
   out=$(env -i PATH="$bin" HOME="$work/home" FAKE_CALLS="$work/calls" FAKE_UID=1000 \
-    FAKE_INSTALLED= "${settings[@]}" bash "$setup" "$@" 2>&1)
+    FAKE_INSTALLED= FAKE_FOREIGN= "${settings[@]}" bash "$setup" "$@" 2>&1)
   status=$?
   calls=$(cat "$work/calls")
 }
@@ -169,6 +181,23 @@ run FAKE_UID=0 FAKE_NO_LISTS=1 FAKE_INSTALLED="$play" dev
 [ "$status" -eq 0 ] && grep -q "^setup: installing 12 packages (9 MB) for the native tests…$" <<<"$out" ||
   fail "setup dev as root without package lists: status $status; $out"
 grep -q " update" <<<"$calls" || fail "setup did not fetch the package lists: $calls"
+
+# Another architecture's packages (multiarch): present only as that
+# architecture's; as a user the line that adds the architecture comes
+# first, unless dpkg has it; as root it is added and the lists fetched
+# before the install.
+run FAKE_INSTALLED="$play libncurses-dev g++-aarch64-linux-gnu" arm64
+[ "$status" -eq 1 ] && grep -qxF "setup: first add their architecture: sudo dpkg --add-architecture arm64 && sudo apt-get update" <<<"$out" ||
+  fail "setup arm64 as a user without arm64: status $status; $out"
+named | grep -qx libncurses-dev:arm64 || fail "setup arm64 with the amd64 libncurses-dev took it for the arm64 one: $out"
+named | grep -qx g++-aarch64-linux-gnu && fail "setup arm64 named an installed package: $out"
+run FAKE_FOREIGN=arm64 FAKE_INSTALLED="$play libncurses-dev:arm64" arm64
+grep -q "add-architecture" <<<"$out" && fail "setup arm64 with arm64 added asks to add it: $out"
+named | grep -qx libncurses-dev:arm64 && fail "setup arm64 named the installed libncurses-dev:arm64: $out"
+run FAKE_UID=0 FAKE_INSTALLED="$play" arm64
+grep -q "^dpkg --add-architecture arm64$" <<<"$calls" &&
+  [ "$(grep -A1 add-architecture <<<"$calls" | tail -n 1 | grep -c ' update$')" = 1 ] ||
+  fail "setup arm64 as root did not add arm64 and fetch the lists: $calls"
 
 # A failing install: status 1 and the end of apt's log.
 run FAKE_UID=0 FAKE_INSTALL_FAILS=1 play

@@ -32,8 +32,9 @@ void WindowsE2eTest::SetUp() {
   ASSERT_GT(before_.columns, 0) << "the tests need a console: run them in a terminal";
 }
 
-ConsoleChild& WindowsE2eTest::Launch(bool no_input) {
-  game_ = std::make_unique<ConsoleChild>(L"\"" + ProgramBesideThisTest() + L"\"", no_input);
+ConsoleChild& WindowsE2eTest::Launch(bool no_input, ConsoleOf console) {
+  game_ = std::make_unique<ConsoleChild>(L"\"" + ProgramBesideThisTest() + L"\"", no_input, console,
+                                         L"Quorrin");
   EXPECT_TRUE(game_->Started()) << "CreateProcess failed: " << GetLastError();
   return *game_;
 }
@@ -49,6 +50,8 @@ testing::AssertionResult WindowsE2eTest::SeeTitle() {
   for (auto [row, attribute] : {std::pair{1, GreenOnBlack}, {2, RedOnBlack}, {6, BlueOnBlack}}) {
     if (auto in = RowIn(s, row, attribute); !in) return in;
   }
+  if (s.title != L"Quorrin")
+    return testing::AssertionFailure() << "the window's title is not Quorrin";
   // The PC's underline cursor.
   if (s.cursor_size < 10 || s.cursor_size > 20 || !s.cursor_visible) {
     return testing::AssertionFailure() << "the cursor is " << s.cursor_size << "% high";
@@ -104,6 +107,7 @@ testing::AssertionResult WindowsE2eTest::HandedBack(const std::vector<std::strin
       after.output_code_page != before_.output_code_page) {
     return testing::AssertionFailure() << "the code pages changed";
   }
+  if (after.title != before_.title) return testing::AssertionFailure() << "the title changed";
   return testing::AssertionSuccess();
 }
 

@@ -22,7 +22,7 @@ class WindowsE2eTest : public testing::Test {
  protected:
   void SetUp() override;
   // Starts quorrin.exe beside this test.
-  ConsoleChild& Launch(bool no_input = false);
+  ConsoleChild& Launch(bool no_input = false, ConsoleOf console = ConsoleOf::Shared);
 
   // The title: its three texts in their colours, the cursor below.
   testing::AssertionResult SeeTitle();
