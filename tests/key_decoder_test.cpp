@@ -570,6 +570,44 @@ TEST(KeyDecoderTest, ExpireDropsWhatIsNoKey) {
   }
 }
 
+// While the start's answers are awaited, an answer split at every byte, with
+// gaps just short of the answers' bound, is no key; and what of an answer
+// stays unfinished past the bound is dropped, a lone ESC too. Typed
+// characters are keys as always. After the wait, a lone ESC is the Esc key
+// again after the usual time.
+TEST(KeyDecoderTest, AwaitedAnswersSplitAtEveryByteAreNoKeys) {
+  const std::string answers =
+      E + "]11;rgb:0000/0000/0000" + E + "\\" + E + "P1$r2 q" + E + "\\" + E + "[?64;1;2c";
+  KeyDecoder decoder;
+  decoder.AwaitAnswers(true);
+  std::vector<Key> out;
+  Micros at = 0;
+  for (const char b : answers) {
+    decoder.Feed(AsBytes(std::string(1, b)), at, out);
+    at += AnswerTimeout - 1;
+    decoder.Expire(at, out);
+  }
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(decoder.Replies().backgrounds, 1u);
+  EXPECT_EQ(decoder.Replies().cursor_styles, 1u);
+  EXPECT_EQ(decoder.Replies().device_attributes, 1u);
+
+  for (const std::string& unfinished : {E, E + "]11;rgb:00", E + "P1$r", E + "["}) {
+    KeyDecoder waiting;
+    waiting.AwaitAnswers(true);
+    std::vector<Key> dropped;
+    waiting.Feed(AsBytes("a" + unfinished), 0, dropped);
+    EXPECT_EQ(waiting.Deadline(), AnswerTimeout) << unfinished.substr(1);
+    waiting.Expire(AnswerTimeout, dropped);
+    EXPECT_EQ(dropped, std::vector{C('a')}) << unfinished.substr(1);
+  }
+
+  decoder.AwaitAnswers(false);
+  decoder.Feed(AsBytes(E), at, out);
+  decoder.Expire(at + Timeout, out);
+  EXPECT_EQ(out, std::vector{C(27)});
+}
+
 TEST(KeyDecoderTest, EmptyFeedChangesNothing) {
   KeyDecoder decoder;
   std::vector<Key> out;

@@ -102,8 +102,9 @@ TEST(KeyModes, TheCursorShapeComesFromTheEntrysOwnSs) {
 }
 
 // The shape the terminal reported comes back exactly; without an answer,
-// the entry's Se, as DECSCUSR 0 is not the user's shape everywhere.
-TEST(KeyModes, TheCursorShapeFoundComesBackAsReportedElseAsTheEntrysSe) {
+// DECSCUSR's 0, the terminal's own default (the entry's Se, a fixed shape,
+// would undo a user's bar).
+TEST(KeyModes, TheCursorShapeFoundComesBackAsReportedElseAsTheTerminalsDefault) {
   const KeyModes modes(
       TerminalDescription::FromCapabilities({}, {{"Ss", "\x1b[%p1%d q"}, {"Se", "\x1b[2 q"}}));
   const struct {
@@ -113,15 +114,42 @@ TEST(KeyModes, TheCursorShapeFoundComesBackAsReportedElseAsTheEntrysSe) {
                {1, "\x1b[1 q"},
                {2, "\x1b[2 q"},
                {6, "\x1b[6 q"},
-               {std::nullopt, "\x1b[2 q"}};
+               {std::nullopt, "\x1b[0 q"}};
   for (const auto& c : cases) {
     EXPECT_EQ(modes.CursorStyleHandBack(c.reported), c.hand_back) << c.reported.value_or(-1);
   }
-  const KeyModes no_se(TerminalDescription::FromCapabilities({}, {{"Ss", "\x1b[%p1%d q"}}));
-  EXPECT_EQ(no_se.CursorStyleHandBack(std::nullopt), "\x1b[0 q");
   const KeyModes no_ss(TerminalDescription::FromCapabilities({}, {}));
   EXPECT_FALSE(no_ss.SetsCursorStyle());
   EXPECT_EQ(no_ss.CursorStyleHandBack(2), "");
+}
+
+// The Linux console has no DECSCUSR: its own sequence sets the PC's
+// underline, and gives the console's default back, answer or none.
+TEST(KeyModes, TheLinuxConsoleGetsItsOwnUnderlineAndDefault) {
+  const KeyModes console(TerminalDescription::Load("linux", -1), true);
+  EXPECT_EQ(console.Take(), "\x1b[?2c");
+  EXPECT_EQ(console.Reassert(), "\x1b[?2c");
+  EXPECT_EQ(console.HandBack(), "");
+  EXPECT_FALSE(console.SetsCursorStyle());
+  EXPECT_EQ(console.CursorStyleHandBack(std::nullopt), "\x1b[?0c");
+}
+
+// Crafted entries: an Ss that wants anything but one number, and strings
+// too long for the hand-back to hold whole, are taken as absent.
+TEST(KeyModes, CraftedCapabilitiesAreTakenAsAbsent) {
+  for (const char* ss :
+       {"\x1b[%p1%s q", "\x1b[%p2%d q", "\x1b[%p1%l q", "\x1b[%p1%", "\x1b[%p1%999d q"}) {
+    const KeyModes modes(TerminalDescription::FromCapabilities({}, {{"Ss", ss}}));
+    EXPECT_FALSE(modes.SetsCursorStyle()) << ss;
+    EXPECT_EQ(modes.Take(), "") << ss;
+    EXPECT_EQ(modes.CursorStyleHandBack(std::nullopt), "") << ss;
+  }
+  const std::string huge(100'000, 'x');
+  const KeyModes long_strings(TerminalDescription::FromCapabilities(
+      {}, {{"smkx", "\x1b[?1h" + huge}, {"rmkx", "\x1b[?1l"}, {"Ss", "\x1b[%p1%d q" + huge}}));
+  EXPECT_EQ(long_strings.Take(), "");
+  EXPECT_EQ(long_strings.HandBack(), "");
+  EXPECT_FALSE(long_strings.SetsCursorStyle());
 }
 
 TEST(KeyModes, OtherTerminalsGetOnlyWhatTheirEntryNames) {

@@ -18,7 +18,7 @@ namespace {
 constexpr Micros CrashWriteWait = 50'000;
 
 struct Bytes {
-  std::array<char, 128> data{};
+  std::array<char, HandBack::PartRoom> data{};
   std::atomic<std::size_t> size = 0;
 
   void Set(std::string_view bytes) {
@@ -55,6 +55,13 @@ constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::size_t CrashSignalCount = std::size(CrashSignals);
 // Indexed as CrashSignals (NSIG, a bound for all signals, is not POSIX).
 struct sigaction g_crash_previous[CrashSignalCount];
+bool g_crash_caught[CrashSignalCount] = {};
+// The crash handlers' stack: an overflow has used up the program's own.
+// Fixed in size (MINSIGSTKSZ and SIGSTKSZ need not be constants), with room
+// for the hand-back's buffer and a sanitizer's handler after it.
+alignas(16) char g_crash_stack[64 * 1024];
+stack_t g_previous_stack{};
+bool g_stack_set = false;
 
 HandBack::Outcome HandBackNow(Micros write_until) {
   Record& r = g_record;
@@ -77,8 +84,8 @@ HandBack::Outcome HandBackNow(Micros write_until) {
   r.restore.Set({});
   if (r.modes_taken.exchange(false)) {
     // At once (TCSANOW), not once the output has drained: that may be never.
-    while (tcsetattr(r.fd, TCSANOW, &r.found) != 0) {
-      if (errno == EINTR) continue;
+    for (int tries = 1; tcsetattr(r.fd, TCSANOW, &r.found) != 0; ++tries) {
+      if (errno == EINTR && tries < HandBack::MaxInterruptedTries) continue;
       outcome.modes_error = errno;
       break;
     }
@@ -101,19 +108,32 @@ void OnCrash(int signal) {
 HandBack::HandBack(int fd, const termios& found) {
   g_record.fd = fd;
   g_record.found = found;
+}
+
+bool HandBack::CatchCrashes() {
+  stack_t stack{};
+  stack.ss_sp = g_crash_stack;
+  stack.ss_size = sizeof g_crash_stack;
+  if (sigaltstack(&stack, &g_previous_stack) != 0) return false;
+  g_stack_set = true;
   for (std::size_t i = 0; i < CrashSignalCount; ++i) {
     struct sigaction action {};
     action.sa_handler = OnCrash;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = static_cast<int>(SA_RESETHAND);
-    sigaction(CrashSignals[i], &action, &g_crash_previous[i]);
+    action.sa_flags = static_cast<int>(SA_RESETHAND | SA_ONSTACK);
+    if (sigaction(CrashSignals[i], &action, &g_crash_previous[i]) != 0) return false;
+    g_crash_caught[i] = true;
   }
+  return true;
 }
 
 HandBack::~HandBack() {
   for (std::size_t i = 0; i < CrashSignalCount; ++i) {
-    sigaction(CrashSignals[i], &g_crash_previous[i], nullptr);
+    if (g_crash_caught[i]) sigaction(CrashSignals[i], &g_crash_previous[i], nullptr);
+    g_crash_caught[i] = false;
   }
+  if (g_stack_set) sigaltstack(&g_previous_stack, nullptr);
+  g_stack_set = false;
   g_record.fd = -1;
 }
 

@@ -17,13 +17,24 @@ namespace quorrin {
 
 class HandBack {
  public:
-  // Starts the record for the terminal on `fd`, whose modes were `found`,
-  // and hands it back from the crash handlers too. One at a time.
+  // How often a tcsetattr() interrupted by a signal is tried again before
+  // the interruption counts as its failure.
+  static constexpr int MaxInterruptedTries = 100;
+  // The most bytes each part of the record holds; more are cut off.
+  static constexpr std::size_t PartRoom = 128;
+
+  // Starts the record for the terminal on `fd`, whose modes were `found`.
+  // One at a time.
   HandBack(int fd, const termios& found);
-  // Puts the crash signals' previous handlers back.
+  // Puts the crash signals' previous handlers and signal stack back.
   ~HandBack();
   HandBack(const HandBack&) = delete;
   HandBack& operator=(const HandBack&) = delete;
+
+  // Hands the terminal back from the crash handlers too, which run on a
+  // signal stack of their own, so that a stack overflow reaches them;
+  // false (errno set) when they cannot be installed.
+  bool CatchCrashes();
 
   // The program's modes are in force: the found ones must come back.
   void ModesTaken();

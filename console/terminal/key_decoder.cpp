@@ -142,6 +142,7 @@ std::optional<Micros> KeyDecoder::Deadline() const {
 }
 
 Micros KeyDecoder::Timeout() const {
+  if (awaiting_answers_) return AnswerTimeout;
   const bool answer = (state_ == State::Seq || state_ == State::String) && answer_begun_;
   return answer ? AnswerTimeout : EscTimeout;
 }
@@ -210,7 +211,7 @@ void KeyDecoder::EmitKey(Key key, bool sequence, std::vector<Key>& out) {
     if (sequence) {
       key = WithAlt(key);
     } else {
-      out.push_back(Key::Char(27));  // ESC, then a binding of ESC and one byte
+      out.push_back(Key::Char(keycode::Esc));  // ESC, then a binding of ESC and one byte
     }
     alt_prefix_ = false;
   }
@@ -248,6 +249,13 @@ void KeyDecoder::Dispatch(std::uint8_t b, std::vector<Key>& out) {
 // Nothing followed in time: an ESC alone is the Esc key, and ESC O or ESC P
 // alone were Alt+O and Alt+P. Everything else unfinished is dropped.
 void KeyDecoder::TimeOut(std::vector<Key>& out) {
+  if (awaiting_answers_) {
+    // The rest of an answer did not come: what came of it is no key.
+    held_.reset();
+    alt_prefix_ = false;
+    state_ = State::Ground;
+    return;
+  }
   const bool in_sequence =
       state_ == State::Esc || state_ == State::Seq || state_ == State::LinuxFKey;
   if (held_) {
@@ -263,12 +271,12 @@ void KeyDecoder::TimeOut(std::vector<Key>& out) {
     }
   }
   if (alt_prefix_) {
-    out.push_back(Key::Char(27));  // the first of two ESCs was a key
+    out.push_back(Key::Char(keycode::Esc));  // the first of two ESCs was a key
     alt_prefix_ = false;
   }
   switch (state_) {
     case State::Esc:
-      out.push_back(Key::Char(27));
+      out.push_back(Key::Char(keycode::Esc));
       break;
     case State::Seq:
       if (seq_intro_ == 'O' && seq_empty_) out.push_back(Key::Special(AltOScan));
@@ -290,7 +298,7 @@ void KeyDecoder::GroundByte(std::uint8_t b, std::vector<Key>& out) {
   } else if (b == 0) {
     out.push_back(Key::Special(CtrlTwoScan));
   } else if (b == 127) {
-    out.push_back(Key::Char(8));  // Backspace; 8 itself is its own code
+    out.push_back(Key::Char(keycode::Backspace));  // Backspace; 8 itself is its own code
   } else if (b < 0x80) {
     out.push_back(Key::Char(b));
   } else if (!utf8_ && IsC1Control(b)) {
@@ -374,7 +382,7 @@ void KeyDecoder::EscByte(std::uint8_t b, std::vector<Key>& out) {
   }
   if (alt_prefix_) {
     // Not a key's sequence: the first ESC was the Esc key.
-    out.push_back(Key::Char(27));
+    out.push_back(Key::Char(keycode::Esc));
     alt_prefix_ = false;
     if (b == EscByteValue) {
       alt_prefix_ = true;

@@ -41,6 +41,12 @@ class KeyDecoder {
   // When the unfinished sequence times out, if there is one.
   std::optional<Micros> Deadline() const;
 
+  // While the terminal's answers are awaited (the question at start), every
+  // unfinished sequence, a lone ESC too, waits AnswerTimeout after its last
+  // byte, and one that times out is dropped, never made keys: an answer may
+  // be split anywhere. Typed characters are keys as always.
+  void AwaitAnswers(bool awaiting) { awaiting_answers_ = awaiting; }
+
   // The terminal's answers found among the keys and taken out of them.
   const TerminalReplies& Replies() const { return replies_; }
 
@@ -144,6 +150,7 @@ class KeyDecoder {
   bool string_c2_ = false;
   // The pending Seq or String is a terminal's answer: no key sends it.
   bool answer_begun_ = false;
+  bool awaiting_answers_ = false;
 };
 
 }  // namespace quorrin

@@ -4,8 +4,10 @@
 // metaSendsEscape), the terminal's own setting saved first and restored
 // exactly. The PC's cursor, a blinking underline, goes with them where the
 // entry can set the shape (Ss); the shape found comes back as the terminal
-// reported it (DECRQSS), or as the entry's Se where it did not: DECSCUSR's
-// 0 is not the user's own shape everywhere.
+// reported it (DECRQSS), or where it did not as DECSCUSR's 0, the
+// terminal's own default (a fixed shape such as the entry's Se would undo
+// a user's bar). On the Linux console, which has no DECSCUSR, the
+// console's own sequence sets the underline and gives back its default.
 #pragma once
 
 #include <optional>
@@ -17,7 +19,8 @@ namespace quorrin {
 
 class KeyModes {
  public:
-  explicit KeyModes(const TerminalDescription& description);
+  // `linux_console`: the terminal is the Linux console.
+  explicit KeyModes(const TerminalDescription& description, bool linux_console = false);
 
   // Puts the modes in force and remembers what was there before.
   const std::string& Take() const { return take_; }
@@ -30,15 +33,16 @@ class KeyModes {
   // Whether the program sets the cursor's shape, and so asks for it first.
   bool SetsCursorStyle() const { return !set_style_.empty(); }
   // The bytes that give back the shape found: `style` as the terminal
-  // reported it (DECSCUSR's 0..6), or the entry's Se without an answer.
+  // reported it (DECSCUSR's 0..6), or the terminal's default without an
+  // answer.
   std::string CursorStyleHandBack(std::optional<int> style) const;
 
  private:
   std::string take_;
   std::string reassert_;
   std::string hand_back_;
-  std::string set_style_;  // Ss
-  std::string end_style_;  // Se
+  std::string set_style_;       // Ss
+  std::string cursor_default_;  // the terminal's own shape
 };
 
 }  // namespace quorrin

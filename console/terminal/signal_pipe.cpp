@@ -97,6 +97,29 @@ bool Arrived(int signal) {
   return g_arrived[Slot(signal)].exchange(false);
 }
 
+// Catches `signal` with OnSignal; false (errno set) if sigaction() fails.
+bool Catch(int signal) {
+  const std::size_t slot = Slot(signal);
+  if (slot == CaughtSignals.size() || !g_installed[slot]) return true;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  // A continue that interrupted the handler of a stop (or the other way
+  // round) would have its job stored first and overwritten by the earlier
+  // signal's: blocked meanwhile, it comes after, as it was sent.
+  sigemptyset(&action.sa_mask);
+  for (int job : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) sigaddset(&action.sa_mask, job);
+  action.sa_flags = 0;  // no SA_RESTART: the wait must wake up
+  return sigaction(signal, &action, nullptr) == 0;
+}
+
+// Sets one signal back to its disposition from before Install().
+void Default(int signal) {
+  const std::size_t slot = Slot(signal);
+  if (slot < CaughtSignals.size() && g_installed[slot]) {
+    sigaction(signal, &g_previous[slot], nullptr);
+  }
+}
+
 }  // namespace
 
 void ArrivedSignals::Add(const ArrivedSignals& later) {
@@ -110,33 +133,16 @@ bool SignalPipe::Install() {
   if (!NonBlockingPipe(g_pipe)) return false;
   for (std::size_t slot = 0; slot < CaughtSignals.size(); ++slot) {
     struct sigaction found {};
-    sigaction(CaughtSignals[slot], nullptr, &found);
+    if (sigaction(CaughtSignals[slot], nullptr, &found) != 0) return false;
     // A signal the parent chose to ignore (nohup, a job started without
     // job control) stays ignored; nothing is installed even for a moment.
     g_inherited_ignored[slot] = found.sa_handler == SIG_IGN;
     g_installed[slot] = !g_inherited_ignored[slot];
     if (!g_installed[slot]) continue;
     g_previous[slot] = found;
-    Catch(CaughtSignals[slot]);
+    if (!Catch(CaughtSignals[slot])) return false;
   }
   return true;
-}
-
-void SignalPipe::Catch(int signal) {
-  const std::size_t slot = Slot(signal);
-  if (slot == CaughtSignals.size() || !g_installed[slot]) return;
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: the wait must wake up
-  sigaction(signal, &action, nullptr);
-}
-
-void SignalPipe::Default(int signal) {
-  const std::size_t slot = Slot(signal);
-  if (slot < CaughtSignals.size() && g_installed[slot]) {
-    sigaction(signal, &g_previous[slot], nullptr);
-  }
 }
 
 void SignalPipe::Uninstall() {
@@ -179,6 +185,16 @@ void SignalPipe::StopHere() {
   sigprocmask(SIG_BLOCK, &stop, &before);
   Default(SIGTSTP);
   raise(SIGTSTP);
+  // A SIGCONT after the raise() discards the pending stop itself; one that
+  // came just before it is seen here, and the stop is discarded as the
+  // kernel would have (setting SIGTSTP ignored drops it).
+  if (g_job.load() == Job::Continue) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTSTP, &ignore, nullptr);
+    Default(SIGTSTP);
+  }
   sigset_t unblocked = before;
   sigdelset(&unblocked, SIGTSTP);
   sigprocmask(SIG_SETMASK, &unblocked, nullptr);  // stops here until continued

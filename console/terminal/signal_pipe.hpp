@@ -29,7 +29,7 @@ class SignalPipe {
  public:
   // Installs the handlers, except for signals that the program inherited
   // as ignored, which stay ignored; false (with errno set) if the pipe
-  // cannot be made.
+  // cannot be made or a handler cannot be installed.
   bool Install();
   // Puts back the dispositions found at Install().
   void Uninstall();
@@ -38,13 +38,11 @@ class SignalPipe {
   int ReadFd() const;
   ArrivedSignals Take();
 
-  // Sets one signal back to its disposition from before Install().
-  void Default(int signal);
-  // Catches it again after Default().
-  void Catch(int signal);
   // Stops the process as SIGTSTP's default action does, once however many
   // SIGTSTP arrive meanwhile, and returns once it is continued, catching
-  // SIGTSTP again; the SIGCONT that ended the stop is not taken.
+  // SIGTSTP again; the SIGCONT that ended the stop is not taken. A SIGCONT
+  // that arrives after the last Take() and before the stop takes effect
+  // cancels it, as the last job-control signal leaves the process running.
   void StopHere();
 };
 

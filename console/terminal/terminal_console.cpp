@@ -1,7 +1,9 @@
 #include "console/terminal/terminal_console.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -19,13 +21,22 @@ int RunOnTerminal(const std::function<void(Console&)>& program) {
       std::fprintf(stderr, "quorrin: %s\n", error.c_str());
       return 1;
     }
-    ScreenModel model(device->Columns(), device->Rows());
+    // The game's screen is the window found, but never smaller than the
+    // PC's: a window that starts small shows its top left, and all of it
+    // once enlarged.
+    ScreenModel model(std::max(device->Columns(), ScreenModel::DefaultColumns),
+                      std::max(device->Rows(), ScreenModel::DefaultRows));
     ModelConsole console(std::move(device), std::move(model));
     program(console);
     // A program that returns without ending is a fault of the program.
     end.message = "the game returned without ending";
   } catch (TerminalEnd& ended) {
     end = std::move(ended);
+  } catch (const std::bad_alloc&) {
+    // The console is gone by now, so the terminal is handed back; the
+    // message needs no memory.
+    std::fputs("quorrin: out of memory\n", stderr);
+    return 1;
   }
   if (!end.message.empty()) std::fprintf(stderr, "quorrin: %s\n", end.message.c_str());
   return end.status;

@@ -1,5 +1,7 @@
 #include "console/terminal/terminal_description.hpp"
 
+#include "console/terminal/terminfo_parameters.hpp"
+
 // term.h defines macros with everyday names (lines, columns, bell...), so it
 // stays in this file alone, included last.
 #include <curses.h>
@@ -31,8 +33,8 @@ constexpr std::array StringNames = {
     "kb2",  "kc1",  "kc3",
 };
 // What the console needs to know of the screen itself: whether the cursor
-// can be placed at all, and how to choose its shape (DECSCUSR) and end it.
-constexpr std::array ScreenNames = {"cup", "Ss", "Se"};
+// can be placed at all, and how to choose its shape (DECSCUSR).
+constexpr std::array ScreenNames = {"cup", "Ss"};
 constexpr std::array ModifiedBases = {"kUP",  "kDN", "kLFT", "kRIT", "kHOM",
                                       "kEND", "kIC", "kDC",  "kPRV", "kNXT"};
 constexpr std::array ModifierDigits = {'2', '3', '4', '5', '6', '7', '8'};
@@ -103,7 +105,13 @@ std::optional<std::string> TerminalDescription::String(const std::string& name) 
   return it->second;
 }
 
+bool IsLinuxConsole(std::string_view term) {
+  return term == "linux";
+}
+
 std::string WithParameter(const std::string& capability, int parameter) {
+  // tiparm() would read an int where the string wants a pointer.
+  if (!TakesOnlyNumbers(capability, 1)) return "";
   const char* expanded = tiparm(capability.c_str(), parameter);
   return expanded != nullptr ? expanded : "";
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace quorrin {
 
@@ -37,7 +38,12 @@ class TerminalDescription {
   std::set<std::string> flags_;
 };
 
-// A parameterised string capability (such as "Ss") with its one parameter.
+// A parameterised string capability (such as "Ss") with its one parameter, a
+// number; empty when the string wants anything else of it (see
+// terminfo_parameters.hpp).
 std::string WithParameter(const std::string& capability, int parameter);
+
+// Whether TERM (`term`) names the Linux console, which has escapes of its own.
+bool IsLinuxConsole(std::string_view term);
 
 }  // namespace quorrin

@@ -16,10 +16,10 @@
 #include <string_view>
 #include <utility>
 
-#include "console/terminal/background_query.hpp"
 #include "console/terminal/colour_depth.hpp"
 #include "console/terminal/hang_up.hpp"
 #include "console/terminal/linux_keymap.hpp"
+#include "console/terminal/start_question.hpp"
 #include "console/terminal/terminal_description.hpp"
 #include "console/terminal/terminal_key_table.hpp"
 #include "console/terminal/wait/deadline_wait.hpp"
@@ -45,15 +45,6 @@ termios RawModes(const termios& found) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
-}
-
-// tcsetattr(), tried again when a signal interrupts it; the errno of a
-// failure, or 0.
-int SetModes(int fd, const termios& modes) {
-  while (tcsetattr(fd, TCSANOW, &modes) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
 }
 
 // The terminal is there, but another process group is in its foreground. A
@@ -105,8 +96,9 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
       utf8, ColourDepth(description, std::getenv("NO_COLOR"), std::getenv("COLORTERM"))};
   // Without an entry, the VT fallback erases in the current colours.
   options.erase_fills = !description.Found() || description.Flag("bce");
-  std::unique_ptr<TerminalDevice> device(new TerminalDevice(fd, found, utf8, options, description));
-  if (!device->signals_.Install()) {
+  std::unique_ptr<TerminalDevice> device(
+      new TerminalDevice(fd, found, utf8, options, description, IsLinuxConsole(term)));
+  if (!device->hand_back_.CatchCrashes() || !device->signals_.Install()) {
     error = std::string("cannot set up signal handling: ") + std::strerror(errno);
     return nullptr;
   }
@@ -118,7 +110,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
   AskForPreciseWakeUps();
   device->ReadSize();
   // The modes first: a terminal that cannot be had is left untouched.
-  if (const int failed = SetModes(fd, RawModes(found)); failed != 0) {
+  if (const int failed = device->SetModes(RawModes(found)); failed != 0) {
     if (IsHangUpError(failed) && InBackground(fd)) {
       error = BackgroundJobMessage;
       return nullptr;
@@ -134,11 +126,11 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
 }
 
 TerminalDevice::TerminalDevice(int fd, const termios& found, bool utf8, RenderOptions options,
-                               const TerminalDescription& description)
+                               const TerminalDescription& description, bool linux_console)
     : fd_(fd),
       found_(found),
       renderer_(options),
-      key_modes_(description),
+      key_modes_(description, linux_console),
       hand_back_(fd, found),
       decoder_(utf8, TerminalKeyTable(description, ReadLinuxKeymap(fd))) {}
 
@@ -150,7 +142,7 @@ TerminalDevice::~TerminalDevice() {
 
 void TerminalDevice::AskAtStart(RenderOptions options, const std::string& term,
                                 const TerminalDescription& description) {
-  const bool may_ask = MayAskBackground(term, description);
+  const bool may_ask = MayAskAtStart(term, description);
   // Without colours there is no backdrop to choose, and no reason to ask.
   const bool background = may_ask && options.colours != ColourMode::None;
   const bool cursor_style = may_ask && key_modes_.SetsCursorStyle();
@@ -159,22 +151,25 @@ void TerminalDevice::AskAtStart(RenderOptions options, const std::string& term,
   const TerminalReplies before = decoder_.Replies();
   if (!question.empty()) {
     // A terminal that does not take the question soon is not asked.
-    const Micros bound = Now() + BackgroundAnswerBound;
+    const Micros bound = Now() + StartAnswerBound;
     std::string_view rest = question;
     const WriteResult written = WriteFully(fd_, rest, -1, bound);
     if (written.outcome == WriteResult::Outcome::HungUp) HangUp();
     if (written.outcome == WriteResult::Outcome::Failed) Fail(written.call, written.error);
+    // The fence comes last: until its answer, the others' rest may be on
+    // its way.
     const auto answered = [&] {
-      const TerminalReplies& now = decoder_.Replies();
-      if (now.device_attributes > before.device_attributes) return true;  // the fence
-      return (!background || now.backgrounds > before.backgrounds) &&
-             (!cursor_style || now.cursor_styles > before.cursor_styles);
+      return decoder_.Replies().device_attributes > before.device_attributes;
     };
     if (written.outcome == WriteResult::Outcome::Written) {
-      while (!answered() && Now() < bound) {
-        Block(bound);
+      // An answer begun by the bound is awaited to its end, however slowly
+      // its bytes come; one whose rest does not come in time is dropped.
+      decoder_.AwaitAnswers(true);
+      while (!answered() && (Now() < bound || decoder_.Deadline())) {
+        Block(Now() < bound ? std::optional<Micros>(bound) : std::nullopt);
         Gather();
       }
+      decoder_.AwaitAnswers(false);
     }
   }
   const TerminalReplies& replies = decoder_.Replies();
@@ -189,12 +184,31 @@ void TerminalDevice::AskAtStart(RenderOptions options, const std::string& term,
 }
 
 void TerminalDevice::TakeTerminal() {
-  if (const int error = SetModes(fd_, RawModes(found_)); error != 0) Fail("tcsetattr", error);
+  if (const int error = SetModes(RawModes(found_)); error != 0) Fail("tcsetattr", error);
   hand_back_.ModesTaken();
   WriteAll(key_modes_taken_ ? key_modes_.Reassert() : key_modes_.Take());
   key_modes_taken_ = true;
   hand_back_.SetKeyModes(key_modes_.HandBack());
   hand_back_.SetCursorStyle(cursor_style_hand_back_);
+}
+
+int TerminalDevice::SetModes(const termios& modes) {
+  int interrupted = 0;
+  while (tcsetattr(fd_, TCSANOW, &modes) != 0) {
+    if (errno != EINTR) return errno;
+    CollectSignals();
+    if (arrived_.terminating != 0) Die(arrived_.terminating);
+    if (arrived_.job == ArrivedSignals::Job::Stop) {
+      // SIGTTOU: the program is in the background. Stopped as its default
+      // action would stop it, nothing of the terminal taken yet, it tries
+      // again once continued.
+      arrived_.job = ArrivedSignals::Job::None;
+      signals_.StopHere();
+      continue;
+    }
+    if (++interrupted == HandBack::MaxInterruptedTries) return EINTR;
+  }
+  return 0;
 }
 
 int TerminalDevice::HandBackBy(Micros write_until) {
@@ -357,10 +371,12 @@ void TerminalDevice::Suspend() {
   // stop: stopped, the program could not end before it is continued.
   CollectSignals();
   if (!break_pending_ && !arrived_.interrupt && arrived_.terminating == 0) {
-    // This stop answers every stop that came during the hand-back: kept,
-    // one would stop the program again as soon as it is continued.
+    // The last job-control signal decides: a stop that came during the
+    // hand-back is answered by this one (kept, it would stop the program
+    // again as soon as it is continued), a continue cancels it.
+    const bool continued = arrived_.job == ArrivedSignals::Job::Continue;
     arrived_.job = ArrivedSignals::Job::None;
-    signals_.StopHere();
+    if (!continued) signals_.StopHere();
   }
   TakeTerminal();
 }
@@ -379,19 +395,25 @@ void TerminalDevice::Show(const ScreenModel& model) {
   NoteRestore();
 }
 
+namespace {
+
+// After output was dropped the terminal may be inside a sequence cut short,
+// with a colour the renderer does not know of: CAN ends the sequence, and
+// the colours are reset.
+std::string_view Resynced(const std::string& bytes, std::string& buffer) {
+  constexpr std::string_view Resync = "\x18\x1b[0m";
+  buffer.assign(Resync);
+  buffer += bytes;
+  return buffer;
+}
+
+}  // namespace
+
 void TerminalDevice::WriteAll(const std::string& bytes) {
   using Outcome = WriteResult::Outcome;
-  // After output was dropped the terminal may be inside a sequence cut
-  // short, with a colour the renderer does not know of: CAN ends the
-  // sequence, and the colours are reset.
-  constexpr std::string_view Resync = "\x18\x1b[0m";
   std::string resynced;
   std::string_view rest = bytes;
-  if (output_dropped_) {
-    resynced = std::string(Resync) + bytes;
-    rest = resynced;
-    output_dropped_ = false;
-  }
+  if (std::exchange(output_dropped_, false)) rest = Resynced(bytes, resynced);
   while (true) {
     // A blocked write wakes for signals, unless the program is leaving
     // already; then it waits only until leave_by_.
@@ -401,22 +423,8 @@ void TerminalDevice::WriteAll(const std::string& bytes) {
       case Outcome::Written:
         return;
       case Outcome::Woken:
-        CollectSignals();
-        if (arrived_.terminating != 0) Die(arrived_.terminating);
-        if (leave_by_) {
-          // The break: the rest of this screen would only delay it.
-          output_dropped_ = true;
-          return;
-        }
-        if (arrived_.job != ArrivedSignals::Job::None) {
-          // A stop is acted on now, not once the terminal takes output
-          // again, which may be never; the screen is drawn whole after it.
-          output_dropped_ = true;
-          renderer_.Invalidate();
-          HandleSignals();
-          return;
-        }
-        continue;  // a new size is acted on after the write
+        if (!WriteOnAfterSignals()) return;
+        continue;
       case Outcome::TimedOut:
         if (output_flushed_) {
           output_dropped_ = true;
@@ -426,8 +434,7 @@ void TerminalDevice::WriteAll(const std::string& bytes) {
         // room for these bytes; one more try, without waiting.
         tcflush(fd_, TCOFLUSH);
         output_flushed_ = true;
-        resynced = std::string(Resync) + bytes;
-        rest = resynced;
+        rest = Resynced(bytes, resynced);
         continue;
       case Outcome::HungUp:
         if (leave_by_) return;  // on the way out already, as it was
@@ -437,6 +444,25 @@ void TerminalDevice::WriteAll(const std::string& bytes) {
         Fail(result.call, result.error);
     }
   }
+}
+
+bool TerminalDevice::WriteOnAfterSignals() {
+  CollectSignals();
+  if (arrived_.terminating != 0) Die(arrived_.terminating);
+  if (leave_by_) {
+    // The break: the rest of this screen would only delay it.
+    output_dropped_ = true;
+    return false;
+  }
+  if (arrived_.job != ArrivedSignals::Job::None) {
+    // A stop is acted on now, not once the terminal takes output again,
+    // which may be never; the screen is drawn whole after it.
+    output_dropped_ = true;
+    renderer_.Invalidate();
+    HandleSignals();
+    return false;
+  }
+  return true;  // a new size is acted on after the write
 }
 
 // --- The ways out ----------------------------------------------------------------

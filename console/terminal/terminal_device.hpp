@@ -68,7 +68,7 @@ class TerminalDevice final : public ConsoleDevice {
 
  private:
   TerminalDevice(int fd, const termios& found, bool utf8, RenderOptions options,
-                 const TerminalDescription& description);
+                 const TerminalDescription& description, bool linux_console);
 
   // Asks the question of the start (background, cursor style, fence) and
   // reads the answers in the device's own loop, up to their bound.
@@ -101,8 +101,19 @@ class TerminalDevice final : public ConsoleDevice {
   void Block(std::optional<Micros> deadline);
   // Takes in what has arrived: signals, bytes, a lone Esc whose time is up.
   void Gather();
+  // tcsetattr(), tried again when a signal interrupts it: a stop from the
+  // background stops the program until it is continued, a signal that ends
+  // it ends it, and other interruptions are tried again only so often. The
+  // errno of a failure, or 0.
+  int SetModes(const termios& modes);
   void ReadSize();
+  // Writes all of `bytes`, waiting for a terminal that does not take them
+  // (only until leave_by_ on the way out); a stop or an end that arrives
+  // meanwhile is acted on at once, and what could not be written is made
+  // up for by a resync and a redraw.
   void WriteAll(const std::string& bytes);
+  // A blocked write woke for signals: whether to go on writing.
+  bool WriteOnAfterSignals();
   // From here on the program is on its way out: writes wait for the
   // terminal only until HandBackWait has passed, and what it does not take
   // by then is dropped.

@@ -7,6 +7,7 @@
 
 #include "console/terminal/hang_up.hpp"
 #include "console/terminal/wait/deadline_wait.hpp"
+#include "console/terminal/wait/monotonic_clock.hpp"
 
 namespace quorrin {
 
@@ -23,6 +24,8 @@ WriteResult WriteFully(int fd, std::string_view& bytes, int wake_fd,
     // the background would only raise SIGTTOU again.
     if (n < 0 && errno == EINTR) {
       if (wake_fd >= 0) return {Outcome::Woken};
+      // Tried again, but never past the deadline: interruptions need not end.
+      if (deadline && MonotonicMicros() >= *deadline) return {Outcome::TimedOut};
       continue;
     }
     if (n == 0 || errno != EAGAIN) {

@@ -62,33 +62,43 @@ std::string FakedTime(const TimeOfDay& time) {
 }
 
 // The environment that makes the program find `time` as the time of day,
-// standing still: libfaketime preloaded, in UTC so that no time zone or
-// change of summer time moves it, with the monotonic clock, which the
+// standing still (with libfaketime preloaded): in UTC so that no time zone
+// or change of summer time moves it, with the monotonic clock, which the
 // program's waits run on, left real.
-//
-// An address sanitizer's runtime that is a library of its own comes after
-// libfaketime in the list, so that its own calls to the clock reach the
-// real one. Before it, the sanitizer's allocator reads the clock through
-// libfaketime while libfaketime is still setting itself up (its dlsym frees
-// memory, the allocator reads the clock again), and the program hangs
-// before its first write (gcc 14 with libfaketime 0.9.10 of 2024). The
-// sanitizer's check that it comes first is turned off: libfaketime defines
-// no allocation function, so every call the sanitizer watches still reaches
-// it, through libfaketime where libfaketime wraps the call.
 std::vector<EnvironmentChange> FixedTimeOfDay(const TimeOfDay& time) {
-  std::string preload = std::string(QUORRIN_FAKETIME_LIBRARY);
-  std::vector<EnvironmentChange> changes = {
-      {"FAKETIME", FakedTime(time)}, {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}, {"TZ", "UTC0"}};
+  return {{"FAKETIME", FakedTime(time)}, {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}, {"TZ", "UTC0"}};
+}
+
+// LD_PRELOAD for `libraries`: an address sanitizer's runtime that is a
+// library of its own comes first, but after libfaketime, so that its own
+// calls to the clock reach the real one. Before it, the sanitizer's
+// allocator reads the clock through libfaketime while libfaketime is still
+// setting itself up (its dlsym frees memory, the allocator reads the clock
+// again), and the program hangs before its first write (gcc 14 with
+// libfaketime 0.9.10 of 2024). libfaketime defines no allocation function,
+// so every call the sanitizer watches still reaches it, through libfaketime
+// where libfaketime wraps the call.
+std::string PreloadList(const std::vector<std::string>& libraries) {
+  const std::string clock = QUORRIN_FAKETIME_LIBRARY;
+  std::vector<std::string> order;
+  if (std::ranges::find(libraries, clock) != libraries.end()) order.push_back(clock);
   if (const std::string runtime = QUORRIN_SANITIZER_RUNTIME; !runtime.empty()) {
-    preload += ":" + runtime;
+    order.push_back(runtime);
   }
-  changes.emplace_back("LD_PRELOAD", preload);
-  return changes;
+  for (const std::string& library : libraries) {
+    if (library != clock) order.push_back(library);
+  }
+  std::string list;
+  for (const std::string& library : order) {
+    if (!list.empty()) list += ':';
+    list += library;
+  }
+  return list;
 }
 
 // The sanitizer's options the program gets, the test's own or ours, with
-// the check of the preload order off where FixedTimeOfDay put libfaketime
-// first.
+// its check that its runtime comes first off, for PreloadList's order
+// with libfaketime.
 void AllowRuntimeAfterFaketime(std::vector<EnvironmentChange>& environment) {
   if (std::string(QUORRIN_SANITIZER_RUNTIME).empty()) return;
   constexpr const char* kAfterFaketime = "verify_asan_link_order=0";
@@ -384,14 +394,18 @@ void Session::Launch(const std::string& program, const StartOptions& options) {
   key_modes_at_start_ = screen_.KeyModes();
 
   std::vector<EnvironmentChange> environment = options.environment;
+  std::vector<std::string> preloaded = options.preloaded;
   if (options.time_of_day) {
     faked_clock_ = true;
     const std::vector<EnvironmentChange> fixed = FixedTimeOfDay(*options.time_of_day);
     // First, so that the test's own changes win.
     environment.insert(environment.begin(), fixed.begin(), fixed.end());
+    preloaded.push_back(QUORRIN_FAKETIME_LIBRARY);
     AllowRuntimeAfterFaketime(environment);
     Log('#', "the clock stands at " + FakedTime(*options.time_of_day) + " UTC");
   }
+  if (!preloaded.empty())
+    environment.insert(environment.begin(), {"LD_PRELOAD", PreloadList(preloaded)});
   ProgramCommand command(program, options.arguments, ProgramEnvironment(environment));
   command.ignored_signals = options.ignored_signals;
   ShellPlan plan;
@@ -584,6 +598,7 @@ bool Session::ReadOutput() {
   const ssize_t n = read(master_, buffer, sizeof buffer);
   if (n <= 0) return false;
   queued_.push_back(Chunk{Clock::now(), std::string(buffer, static_cast<std::size_t>(n))});
+  received_ += queued_.back().bytes;
   Log('>', Visible(queued_.back().bytes));
   return true;
 }

@@ -70,6 +70,9 @@ struct StartOptions {
   // what it draws from the clock is known in advance; the monotonic clock
   // it waits by stays real. Unset: the real clock.
   std::optional<TimeOfDay> time_of_day;
+  // Libraries preloaded into the program (LD_PRELOAD), as the fault
+  // injection of testing/faults/.
+  std::vector<std::string> preloaded;
 };
 
 // A program's wait status in words, e.g. "exited with status 0".
@@ -140,6 +143,8 @@ class Session {
   // How many bytes of the program's output have been shown so far: a
   // redraw is seen as more of them.
   std::size_t BytesShown() const { return bytes_shown_; }
+  // Every byte the program wrote so far, shown yet or not.
+  const std::string& Received() const { return received_; }
 
   bool Ended() const { return status_.has_value(); }
   std::optional<int> Status() const { return status_; }
@@ -209,6 +214,7 @@ class Session {
   TerminalAnswers answers_ = TerminalAnswers::LikeXterm;
   std::string typed_while_asked_;
   std::size_t bytes_shown_ = 0;
+  std::string received_;
   bool faked_clock_ = false;  // libfaketime was preloaded
   std::vector<LogEntry> log_;
 };

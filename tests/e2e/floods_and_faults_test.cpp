@@ -334,6 +334,21 @@ INSTANTIATE_TEST_SUITE_P(
         Garbage{"ATenThousandCharacterLine", "", LongLine(), false, "", "10", {3, 47}}),
     [](const testing::TestParamInfo<Garbage>& param) { return std::string(param.param.name); });
 
+// At `when`, past the title's pause, the title still waits for a key: what
+// came meanwhile was no key. Then the speed line is empty (the level typed
+// is all it holds), and Ctrl-C ends the game and hands the terminal back.
+void TitleStillWaitsAt(Player& player, Clock::time_point when) {
+  Session& game = player.Game();
+  ShowFor(game, when - Clock::now());
+  EXPECT_TRUE(ShowsExactly(game.Screen(), kTitle)) << "the title did not wait for a key";
+  game.Type(" ");
+  ASSERT_TRUE(player.SeePrompt());
+  ASSERT_TRUE(player.TypeLevel("1"));
+  game.Type("\x03");
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(seconds(5)), 255));
+  EXPECT_TRUE(HandsTerminalBack(game));
+}
+
 // Answers of a terminal that come late, during the title: in the 8-bit
 // controls a terminal may send (as bytes outside UTF-8, as characters in
 // it), or split by a stalled connection. None of it is a key: the title
@@ -363,15 +378,7 @@ TEST_P(LateAnswerTest, IsNoKeyAndTheTitleStillWaits) {
     game.Type(answer.parts[i]);
   }
   // Past the title's pause and the longest wait for an answer's rest.
-  ShowFor(game,
-          title_at + kTitlePause + KeyDecoderAnswerTimeout() + milliseconds(500) - Clock::now());
-  EXPECT_TRUE(ShowsExactly(game.Screen(), kTitle)) << "the title did not wait for a key";
-  game.Type(" ");
-  ASSERT_TRUE(player.SeePrompt());
-  ASSERT_TRUE(player.TypeLevel("1"));
-  game.Type("\x03");
-  EXPECT_TRUE(ExitedWith(game.WaitForExit(seconds(5)), 255));
-  EXPECT_TRUE(HandsTerminalBack(game));
+  TitleStillWaitsAt(player, title_at + kTitlePause + KeyDecoderAnswerTimeout() + milliseconds(500));
 }
 
 const std::vector<std::pair<std::string, std::optional<std::string>>> kLatin1 = {
@@ -397,6 +404,29 @@ INSTANTIATE_TEST_SUITE_P(
                                 "11;rgb:0",
                                 "/0/0\x9c"}}),
     [](const testing::TestParamInfo<LateAnswer>& param) { return std::string(param.param.name); });
+
+// The answers to the start's question, slowed down by a connection to 500
+// ms between their parts, each ESC apart from what follows it: the game
+// waits for their rest, and none of it is a key (the title still waits for
+// one after its pause, and the speed line stays empty).
+class SlowStartAnswerTest : public PlayerTest {};
+
+TEST_F(SlowStartAnswerTest, IsAwaitedAndNoKey) {
+  StartOptions options;
+  options.answers = TerminalAnswers::Nothing;
+  const std::vector<std::string> parts = {
+      "\x1b", "]11;rgb:0000/0000/0000\x1b", "\\\x1b", "P1$r2 q\x1b", "\\\x1b", "[?64;1c"};
+  options.typed_while_asked = parts[0];  // at once, as the question arrives
+  Player& player = Play(options);
+  Session& game = player.Game();
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    ShowFor(game, milliseconds(500));
+    game.Type(parts[i]);
+  }
+  ASSERT_TRUE(player.SeeTitle());
+  const auto title_at = Clock::now();
+  TitleStillWaitsAt(player, title_at + kTitlePause + milliseconds(500));
+}
 
 // --- Storms of resizes and suspends ---------------------------------------------
 

@@ -41,6 +41,35 @@ TEST_F(ScreenSizeTest, AfterAShrinkAndAGrowDuringTheTitleTheWholeTitleShowsAgain
   EXPECT_TRUE(HandsTerminalBack(game));
 }
 
+// A window smaller than the PC's screen at start shows its top left; once
+// enlarged, the whole title, and then the prompt.
+class SmallStartTest : public PlayerTest,
+                       public testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(SmallStartTest, TheTitleAndThePromptShowOnceTheWindowIsEnlarged) {
+  StartOptions options;
+  options.rows = GetParam().first;
+  options.columns = GetParam().second;
+  Player& player = Play(options);
+  Session& game = player.Game();
+  // Its cursor shape is set once it has read the window's size.
+  ASSERT_TRUE(game.WaitFor("the game taking the terminal",
+                           [&] { return game.Received().find("\x1b[3 q") != std::string::npos; }));
+  game.Resize(25, 80);
+  ASSERT_TRUE(player.SeeTitle());
+  game.Type(" ");
+  ASSERT_TRUE(player.SeePrompt());
+  game.Type("\x03");
+  EXPECT_TRUE(ExitedWith(game.WaitForExit(), 255));
+  EXPECT_TRUE(HandsTerminalBack(game));
+}
+
+INSTANTIATE_TEST_SUITE_P(, SmallStartTest, testing::Values(std::pair{10, 40}, std::pair{1, 1}),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& param) {
+                           return std::to_string(param.param.second) + "x" +
+                                  std::to_string(param.param.first);
+                         });
+
 // 65535x65535, the largest size a window can report, at start or later:
 // the game goes on (the screen it keeps is bounded), and Ctrl-C still ends
 // it at once.

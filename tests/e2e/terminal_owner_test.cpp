@@ -158,8 +158,9 @@ TEST_F(BlockedTerminalTest, CtrlCRightAfterCtrlZEndsTheGameWithinASecond) {
 }
 
 // The cursor's shape comes back as the terminal reported it at start, on a
-// stop and at the end; without an answer, as the entry's Se (xterm's: a
-// steady block). The answer never reaches the game as keys: the title
+// stop and at the end; without an answer, as DECSCUSR's 0, the terminal's
+// own default (libvterm's: a blinking block). The last shape the game
+// writes is that. The answer never reaches the game as keys: the title
 // still waits when it is redrawn.
 struct CursorCase {
   const char* name;
@@ -167,7 +168,16 @@ struct CursorCase {
   TerminalAnswers answers;
   int shape;
   bool blinks;
+  const char* last_style;  // the last DECSCUSR the game wrote
 };
+
+// The last DECSCUSR (CSI Ps SP q) in `bytes`.
+std::string LastCursorStyle(const std::string& bytes) {
+  const std::size_t end = bytes.rfind(" q");
+  if (end == std::string::npos) return "";
+  const std::size_t begin = bytes.rfind("\x1b[", end);
+  return begin == std::string::npos ? "" : bytes.substr(begin, end + 2 - begin);
+}
 
 void PrintTo(const CursorCase& c, std::ostream* out) {
   *out << c.name;
@@ -205,19 +215,21 @@ TEST_P(CursorStyleTest, ComesBackAsFoundOnAStopAndAtTheEnd) {
   game.Type("\x03");
   EXPECT_TRUE(ExitedWith(game.WaitForExit(), 255));
   EXPECT_TRUE(UsersShape(game)) << "at the end";
+  EXPECT_EQ(LastCursorStyle(game.Received()), c.last_style);
   EXPECT_TRUE(HandsModesBack(game));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , CursorStyleTest,
     testing::Values(CursorCase{"SteadyBlockReported", "\x1b[2 q", TerminalAnswers::LikeXterm,
-                               VTERM_PROP_CURSORSHAPE_BLOCK, false},
+                               VTERM_PROP_CURSORSHAPE_BLOCK, false, "\x1b[2 q"},
                     CursorCase{"SteadyBarReported", "\x1b[6 q", TerminalAnswers::DeviceAttributes,
-                               VTERM_PROP_CURSORSHAPE_BAR_LEFT, false},
+                               VTERM_PROP_CURSORSHAPE_BAR_LEFT, false, "\x1b[6 q"},
                     CursorCase{"BlinkingUnderlineReported", "\x1b[3 q", TerminalAnswers::LikeXterm,
-                               VTERM_PROP_CURSORSHAPE_UNDERLINE, true},
-                    CursorCase{"NoAnswerGetsTheEntrysSe", "\x1b[6 q", TerminalAnswers::Nothing,
-                               VTERM_PROP_CURSORSHAPE_BLOCK, false}),
+                               VTERM_PROP_CURSORSHAPE_UNDERLINE, true, "\x1b[3 q"},
+                    CursorCase{"NoAnswerGetsTheTerminalsDefault", "\x1b[6 q",
+                               TerminalAnswers::Nothing, VTERM_PROP_CURSORSHAPE_BLOCK, true,
+                               "\x1b[0 q"}),
     [](const testing::TestParamInfo<CursorCase>& param) { return std::string(param.param.name); });
 
 // qterminal's COLORFGBG says dark whatever its scheme, and it answers no
@@ -240,6 +252,28 @@ TEST(UnmeasuredBackgroundTest, ADarkColorFgBgWithoutAnAnswerGetsThePcBlack) {
   game->Type("\x03");
   EXPECT_TRUE(ExitedWith(game->WaitForExit(), 255));
   EXPECT_TRUE(HandsTerminalBack(*game));
+}
+
+// The Linux console has no DECSCUSR: the game asks for the PC's underline
+// with the console's own sequence while it plays, and gives the console's
+// default back on the way out, a stop included.
+TEST(LinuxConsoleCursorTest, TheConsolesOwnUnderlineWhilePlayingAndItsDefaultAfter) {
+  StartOptions options;
+  options.environment = {{"TERM", "linux"}};
+  const auto game = Session::Start(kProgram, options);
+  Player player(*game);
+  ASSERT_TRUE(player.SeeTitle());
+  EXPECT_NE(game->Received().find("\x1b[?2c"), std::string::npos) << "no underline asked for";
+  game->Type("\x1a");
+  ASSERT_TRUE(game->WaitForStop());
+  EXPECT_TRUE(game->Received().ends_with("\x1b[?0c")) << "not given back on the stop";
+  game->SignalGroup(SIGCONT);
+  EXPECT_TRUE(game->WaitFor("the underline asked for again", [&] {
+    return game->Received().rfind("\x1b[?2c") > game->Received().rfind("\x1b[?0c");
+  }));
+  game->Type("\x03");
+  EXPECT_TRUE(ExitedWith(game->WaitForExit(), 255));
+  EXPECT_TRUE(game->Received().ends_with("\x1b[?0c")) << "not given back at the end";
 }
 
 }  // namespace

@@ -1,18 +1,18 @@
 #include <vector>
 
+#include "tests/windows/beside_this_test.hpp"
 #include "tests/windows/e2e_test.hpp"
 
 namespace quorrin::windows_e2e {
-namespace {
 
-std::wstring ProgramBesideThisTest() {
-  wchar_t path[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring self(path, n);
-  return self.substr(0, self.find_last_of(L"\\/") + 1) + L"quorrin.exe";
+INPUT_RECORD KeyRecord(char c, bool down) {
+  const KeyStroke k = StrokeFor(c);
+  INPUT_RECORD r{};
+  r.EventType = KEY_EVENT;
+  r.Event.KeyEvent = {down, 1, k.virtual_key, k.scan, {}, k.control};
+  r.Event.KeyEvent.uChar.UnicodeChar = k.character;
+  return r;
 }
-
-}  // namespace
 
 testing::AssertionResult RowIn(const ConsoleSnapshot& s, int row, std::uint16_t attribute) {
   for (int c = 0; c < s.columns; ++c) {

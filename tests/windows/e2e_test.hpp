@@ -38,6 +38,9 @@ class WindowsE2eTest : public testing::Test {
   std::unique_ptr<ConsoleChild> game_;
 };
 
+// The key record of the key that types `c`, pressed or let go.
+INPUT_RECORD KeyRecord(char c, bool down);
+
 // The row's non-blank cells all have `attribute`.
 testing::AssertionResult RowIn(const ConsoleSnapshot& s, int row, std::uint16_t attribute);
 

@@ -108,15 +108,6 @@ std::optional<int> DigitAtHome(const ConsoleSnapshot& s) {
   return g - u'0';
 }
 
-INPUT_RECORD KeyRecord(char c, bool down) {
-  const KeyStroke k = StrokeFor(c);
-  INPUT_RECORD r{};
-  r.EventType = KEY_EVENT;
-  r.Event.KeyEvent = {down, 1, k.virtual_key, k.scan, {}, k.control};
-  r.Event.KeyEvent.uChar.UnicodeChar = k.character;
-  return r;
-}
-
 class OwnConsoleTest : public WindowsE2eTest {
  protected:
   // Nothing of this process's console is compared: the game has its own.

@@ -7,14 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/windows/beside_this_test.hpp"
+
 namespace {
 
-std::wstring ProgramBesideThisTest() {
-  wchar_t path[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring self(path, n);
-  return self.substr(0, self.find_last_of(L"\\/") + 1) + L"quorrin.exe";
-}
+using quorrin::windows_e2e::ProgramBesideThisTest;
 
 std::wstring VersionString(const std::vector<char>& info, const wchar_t* name) {
   void* value = nullptr;

@@ -47,15 +47,6 @@ TEST_F(WaysOutTest, ABreakDuringTheTitlesPauseEndsAtOnce) {
                           std::string(TitleAuthor), "^C"}));
 }
 
-INPUT_RECORD KeyRecord(char c, bool down) {
-  const KeyStroke k = StrokeFor(c);
-  INPUT_RECORD r{};
-  r.EventType = KEY_EVENT;
-  r.Event.KeyEvent = {down, 1, k.virtual_key, k.scan, {}, k.control};
-  r.Event.KeyEvent.uChar.UnicodeChar = k.character;
-  return r;
-}
-
 // Mouse, focus, menu and size records mean nothing to the game; a paste far
 // beyond the queue loses nothing before it and lets Ctrl-C end it at once.
 TEST_F(WaysOutTest, OtherRecordsAreIgnoredAndAHugePasteStillLetsCtrlCEndTheGame) {

@@ -1,4 +1,4 @@
-#include "console/terminal/background_query.hpp"
+#include "console/terminal/start_question.hpp"
 
 #include <charconv>
 
@@ -19,8 +19,8 @@ std::optional<int> PaletteNumber(std::string_view text) {
 
 }  // namespace
 
-bool MayAskBackground(std::string_view term, const TerminalDescription& description) {
-  if (term == "linux") return false;
+bool MayAskAtStart(std::string_view term, const TerminalDescription& description) {
+  if (IsLinuxConsole(term)) return false;
   return description.Found() && description.String("cup").has_value();
 }
 
@@ -63,7 +63,7 @@ std::string StartQuestion(bool background, bool cursor_style, bool inside_screen
 Background ChooseBackground(const std::optional<Rgb>& measured, std::string_view term,
                             const char* colorfgbg) {
   if (measured) return Classify(*measured);
-  if (term == "linux") return Background::Dark;
+  if (IsLinuxConsole(term)) return Background::Dark;
   const Background claimed = FromColorFgBg(colorfgbg);
   return claimed == Background::Light ? Background::Light : Background::Unknown;
 }

@@ -1,8 +1,8 @@
 // What the console makes of the terminal's background and colour depth.
 #include <gtest/gtest.h>
 
-#include "console/terminal/background_query.hpp"
 #include "console/terminal/colour_depth.hpp"
+#include "console/terminal/start_question.hpp"
 
 namespace quorrin {
 namespace {
@@ -67,13 +67,13 @@ TEST(BackgroundTest, DarkOnlyWhereWhiteAndYellowStayReadable) {
 }
 
 TEST(BackgroundTest, AskedOnlyWhereTheQuestionCannotShow) {
-  EXPECT_TRUE(MayAskBackground("xterm-256color", TerminalDescription::Load("xterm-256color", -1)));
-  EXPECT_TRUE(MayAskBackground("screen", TerminalDescription::Load("screen", -1)));
-  EXPECT_FALSE(MayAskBackground("linux", TerminalDescription::Load("linux", -1)));
-  EXPECT_FALSE(MayAskBackground("dumb", TerminalDescription::Load("dumb", -1)));
+  EXPECT_TRUE(MayAskAtStart("xterm-256color", TerminalDescription::Load("xterm-256color", -1)));
+  EXPECT_TRUE(MayAskAtStart("screen", TerminalDescription::Load("screen", -1)));
+  EXPECT_FALSE(MayAskAtStart("linux", TerminalDescription::Load("linux", -1)));
+  EXPECT_FALSE(MayAskAtStart("dumb", TerminalDescription::Load("dumb", -1)));
   EXPECT_FALSE(
-      MayAskBackground("no-such-terminal", TerminalDescription::Load("no-such-terminal", -1)));
-  EXPECT_FALSE(MayAskBackground("", TerminalDescription::Load("", -1)));
+      MayAskAtStart("no-such-terminal", TerminalDescription::Load("no-such-terminal", -1)));
+  EXPECT_FALSE(MayAskAtStart("", TerminalDescription::Load("", -1)));
 }
 
 // A dark claim without the answer is not trusted: qterminal makes it on

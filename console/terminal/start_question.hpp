@@ -1,8 +1,9 @@
-// Finding the terminal's background at start: ask for its colour (OSC 11)
-// and fence the question with a request for the device attributes (DA1),
-// which every VT terminal answers, and in order. A DA1 answer with no
-// colour before it means the terminal does not tell, so the wait normally
-// costs one round trip; a fixed bound covers a line that answers nothing.
+// The question asked of the terminal at start: its background colour (OSC
+// 11) and its cursor style (DECRQSS), fenced with a request for the device
+// attributes (DA1), which every VT terminal answers, and in order. A DA1
+// answer with no colour before it means the terminal does not tell, so the
+// wait normally costs one round trip; a fixed bound covers a line that
+// answers nothing.
 // The terminal device asks and reads the answers in its own loop, with its
 // own key decoder; here is what to ask and what the answers mean.
 #pragma once
@@ -34,13 +35,13 @@ inline constexpr std::string_view Fence = "\x1b[c";
 inline constexpr std::string_view ScreenPassThroughQuestion =
     "\x1bP\x1b]11;?\x07\x1b\\\x1bP\x1b[c\x1b\\";
 // The longest wait for the answers.
-inline constexpr Micros BackgroundAnswerBound = 100'000;
+inline constexpr Micros StartAnswerBound = 100'000;
 
 // Whether the question may be asked of the terminal named `term`: never
 // where it could show. The Linux console prints an OSC it does not know
 // (and is dark); a terminal without an entry, or one that cannot place the
 // cursor (dumb, a printing terminal), may show any escape sequence.
-bool MayAskBackground(std::string_view term, const TerminalDescription& description);
+bool MayAskAtStart(std::string_view term, const TerminalDescription& description);
 // Whether the program runs in a window of GNU screen (which sets STY for
 // them: `sty`) with no tmux between (TMUX, `tmux`): only then does screen's
 // pass-through reach the terminal that shows it. nullptr for unset.
