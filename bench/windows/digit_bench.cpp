@@ -2,8 +2,8 @@
 // the screen, and how soon a typed key is echoed, against a plain
 // presenter measured by the same watcher in the same run: one that shows a
 // digit, waits on a high-resolution waitable timer and clears it, and a raw
-// ReadConsoleInputW -> write loop that echoes a key record at once. The watcher reads cell 1,1 of the
-// active screen buffer as fast as the console answers.
+// ReadConsoleInputW -> write loop that echoes a key record at once. The watcher reads cell 1,1 of
+// the active screen buffer as fast as the console answers.
 //
 //   digit_bench.exe [ROUNDS]          (default 8: 36 digits and keys)
 #include <windows.h>
