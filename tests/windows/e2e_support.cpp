@@ -14,6 +14,17 @@ INPUT_RECORD KeyRecord(char c, bool down) {
   return r;
 }
 
+std::vector<INPUT_RECORD> OtherRecords() {
+  std::vector<INPUT_RECORD> records(4);
+  records[0].EventType = MOUSE_EVENT;
+  records[0].Event.MouseEvent.dwButtonState = FROM_LEFT_1ST_BUTTON_PRESSED;
+  records[1].EventType = FOCUS_EVENT;
+  records[2].EventType = MENU_EVENT;
+  records[3].EventType = WINDOW_BUFFER_SIZE_EVENT;
+  records[3].Event.WindowBufferSizeEvent.dwSize = COORD{80, 25};
+  return records;
+}
+
 testing::AssertionResult RowIn(const ConsoleSnapshot& s, int row, std::uint16_t attribute) {
   for (int c = 0; c < s.columns; ++c) {
     const ConsoleCell& cell = s.At(row, c);

@@ -41,6 +41,10 @@ class WindowsE2eTest : public testing::Test {
 // The key record of the key that types `c`, pressed or let go.
 INPUT_RECORD KeyRecord(char c, bool down);
 
+// A mouse, a focus, a menu and a size record: what a console sends besides
+// keys, which mean nothing to the game.
+std::vector<INPUT_RECORD> OtherRecords();
+
 // The row's non-blank cells all have `attribute`.
 testing::AssertionResult RowIn(const ConsoleSnapshot& s, int row, std::uint16_t attribute);
 

@@ -172,14 +172,8 @@ TEST_F(OwnConsoleTest, TheScoreStaysUntilAKeyPressedAfterItThenStatus0) {
   ASSERT_TRUE(See("Your score is 0"));
   EXPECT_EQ(game.Last().title, L"Quorrin: press a key to close");
   // Neither does a key-up, the mouse, focus, a menu or a size change.
-  std::vector<INPUT_RECORD> noise(5);
-  noise[0] = KeyRecord('a', false);
-  noise[1].EventType = MOUSE_EVENT;
-  noise[1].Event.MouseEvent.dwButtonState = FROM_LEFT_1ST_BUTTON_PRESSED;
-  noise[2].EventType = FOCUS_EVENT;
-  noise[3].EventType = MENU_EVENT;
-  noise[4].EventType = WINDOW_BUFFER_SIZE_EVENT;
-  noise[4].Event.WindowBufferSizeEvent.dwSize = COORD{80, 25};
+  std::vector<INPUT_RECORD> noise = OtherRecords();
+  noise.insert(noise.begin(), KeyRecord('a', false));
   game.Write(noise);
   EXPECT_TRUE(StaysFor(seconds(3), "Your score is 0"));
   game.Press(StrokeFor(' '));

@@ -52,13 +52,7 @@ TEST_F(WaysOutTest, ABreakDuringTheTitlesPauseEndsAtOnce) {
 TEST_F(WaysOutTest, OtherRecordsAreIgnoredAndAHugePasteStillLetsCtrlCEndTheGame) {
   ConsoleChild& game = Launch();
   ASSERT_TRUE(PassTitle());
-  std::vector<INPUT_RECORD> noise(4);
-  noise[0].EventType = MOUSE_EVENT;
-  noise[0].Event.MouseEvent.dwButtonState = FROM_LEFT_1ST_BUTTON_PRESSED;
-  noise[1].EventType = FOCUS_EVENT;
-  noise[2].EventType = MENU_EVENT;
-  noise[3].EventType = WINDOW_BUFFER_SIZE_EVENT;
-  noise[3].Event.WindowBufferSizeEvent.dwSize = COORD{80, 25};
+  std::vector<INPUT_RECORD> noise = OtherRecords();
   noise.push_back(KeyRecord('1', true));
   noise.push_back(KeyRecord('1', false));
   game.Write(noise);
